@@ -1,0 +1,85 @@
+#include "engine/Log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace eng {
+namespace {
+
+struct SinkEntry {
+    int id;
+    Log::Sink sink;
+};
+
+struct LogState {
+    std::vector<SinkEntry> sinks;
+    int nextId = 1;
+    bool console = true;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+const char* LogChannelName(LogChannel channel) {
+    switch (channel) {
+        case LogChannel::Info: return "info";
+        case LogChannel::Warning: return "warning";
+        case LogChannel::Error: return "error";
+        case LogChannel::Exception: return "exception";
+    }
+    return "info";
+}
+
+void Log::Write(LogChannel channel, std::string_view text) {
+    LogState& s = State();
+    if (s.console) {
+        std::FILE* out = channel == LogChannel::Info ? stdout : stderr;
+        std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    // A sink may add or remove sinks; walk a copy of the ids.
+    for (size_t i = 0; i < s.sinks.size(); ++i) s.sinks[i].sink(channel, text);
+}
+
+int Log::AddSink(Sink sink) {
+    LogState& s = State();
+    int id = s.nextId++;
+    s.sinks.push_back({id, std::move(sink)});
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& sinks = State().sinks;
+    std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
+}
+
+void Log::SetConsoleOutput(bool on) { State().console = on; }
+
+LogCapture::LogCapture() : hadConsole_(State().console) {
+    State().console = false;
+    sinkId_ = Log::AddSink([this](LogChannel c, std::string_view t) { entries_.push_back({c, std::string(t)}); });
+}
+
+LogCapture::~LogCapture() {
+    Log::RemoveSink(sinkId_);
+    State().console = hadConsole_;
+}
+
+int LogCapture::Count(LogChannel channel, std::string_view text) const {
+    int n = 0;
+    for (const auto& e : entries_)
+        if (e.channel == channel && e.text == text) ++n;
+    return n;
+}
+
+int LogCapture::CountContaining(std::string_view part) const {
+    int n = 0;
+    for (const auto& e : entries_)
+        if (e.text.find(part) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+#include "tests/support/EngineFixture.h"
+
+
+namespace test {
+
+EngineTest::EngineTest() {
+    log_ = std::make_unique<eng::LogCapture>();
+    engine_ = std::make_unique<eng::Engine>();
+}
+
+EngineTest::~EngineTest() {
+    engine_.reset();
+}
+
+void EngineTest::Step(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) engine_->Step(dt);
+}
+
+void EngineTest::StepSeconds(double seconds, double dt) {
+    double start = engine_->time().unscaledTime;
+    while (engine_->time().unscaledTime - start + 1e-9 < seconds) engine_->Step(dt);
+}
+
+}  // namespace test
