@@ -1,11 +1,15 @@
 #include "tests/support/EngineFixture.h"
 
+#include "engine/Storage.h"
+
 
 namespace test {
 
 EngineTest::EngineTest() {
     log_ = std::make_unique<eng::LogCapture>();
     engine_ = std::make_unique<eng::Engine>();
+    // Saves and prefs of a test never leave its own folder.
+    engine_->Service<eng::Storage>().SetFolder(dataDir_.path());
 }
 
 EngineTest::~EngineTest() {

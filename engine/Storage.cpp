@@ -1,0 +1,37 @@
+#include "engine/Storage.h"
+
+#include "engine/JsonFile.h"
+
+namespace eng {
+namespace {
+
+std::filesystem::path& DefaultFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+}  // namespace
+
+Storage::Storage(Engine&) : folder_(DefaultFolder()) {
+    if (folder_.empty()) folder_ = DefaultDataFolder("mergeshot");
+}
+
+void Storage::SetDefaultFolder(std::filesystem::path folder) { DefaultFolder() = std::move(folder); }
+
+void Storage::SetFolder(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    prefs_.reset();
+    save_.reset();
+}
+
+Prefs& Storage::prefs() {
+    if (!prefs_) prefs_ = std::make_unique<Prefs>(Prefs::InFolder(folder_));
+    return *prefs_;
+}
+
+SaveStore& Storage::save() {
+    if (!save_) save_ = std::make_unique<SaveStore>(SaveStore::InFolder(folder_));
+    return *save_;
+}
+
+}  // namespace eng
