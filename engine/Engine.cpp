@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/EngineKinds.h"
+#include "engine/Journal.h"
 #include "engine/Log.h"
 #include "engine/RoutineState.h"
 
@@ -34,6 +36,7 @@ void RegisterStartHook(StartPoint point, std::function<void()> hook) {
 }
 
 Engine::Engine() : previous_(g_current) {
+    RegisterEngineKinds();
     g_current = this;
     auto kept = std::make_unique<Scene>();
     kept->name_ = "DontDestroyOnLoad";
@@ -101,8 +104,8 @@ void Engine::Step(double realDt) {
     postedRunning_.clear();
 
     // 3. physics, 4. input
-    for (auto& h : phaseHandlers_[static_cast<int>(Phase::Physics)]) Guard("physics", h);
-    for (auto& h : phaseHandlers_[static_cast<int>(Phase::Input)]) Guard("input", h);
+    RunPhase(Phase::Physics, "physics");
+    RunPhase(Phase::Input, "input");
 
     // 5. Start, then Update
     RunStarts();
@@ -114,7 +117,7 @@ void Engine::Step(double realDt) {
     ResumeRoutines(static_cast<int>(WaitKind::RealTime));
 
     // 7. tweens
-    for (auto& h : phaseHandlers_[static_cast<int>(Phase::Tweens)]) Guard("tweens", h);
+    RunPhase(Phase::Tweens, "tweens");
 
     // 8. LateUpdate
     RunUpdates(true);
@@ -151,7 +154,16 @@ void Engine::Step(double realDt) {
     CompactRoutines();
 
     // 10. drawing
-    for (auto& h : phaseHandlers_[static_cast<int>(Phase::Draw)]) Guard("draw", h);
+    RunPhase(Phase::Draw, "draw");
+}
+
+void Engine::RunPhase(Phase phase, const char* what) {
+    // By index: a handler may make a service that adds a handler to this very phase.
+    auto& handlers = phaseHandlers_[static_cast<int>(phase)];
+    for (size_t i = 0; i < handlers.size(); ++i) {
+        auto handler = handlers[i];
+        Guard(what, handler);
+    }
 }
 
 bool Engine::Boot(const std::string& firstScene) {
@@ -164,6 +176,26 @@ bool Engine::Boot(const std::string& firstScene) {
 void Engine::SetTimeScale(float scale) {
     if (!(scale >= 0)) scale = 0;  // negative or NaN: stop
     time_.timeScale = scale;
+}
+
+void Engine::SetTargetFrameRate(int fps) {
+    app_.targetFrameRate = fps;
+    Journal::Record("app", {{"targetFrameRate", fps}});
+}
+
+void Engine::SetVSyncCount(int count) {
+    app_.vSyncCount = count;
+    Journal::Record("app", {{"vSyncCount", count}});
+}
+
+void Engine::SetMultiTouchEnabled(bool enabled) {
+    app_.multiTouchEnabled = enabled;
+    Journal::Record("app", {{"multiTouchEnabled", enabled}});
+}
+
+void Engine::OpenURL(std::string url) {
+    Journal::Record("app", {{"openURL", url}});
+    app_.openedUrls.push_back(std::move(url));
 }
 
 void Engine::SetPaused(bool paused) {
@@ -578,6 +610,14 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     }
     RemoveRoot(object);
     AddRoot(*persistent_, object);
+}
+
+void Engine::MoveToScene(GameObject* object, Scene& scene) {
+    if (!object || object->isTemplate_) return;
+    if (object->transform_->parent_) object->transform_->SetParent(nullptr, true);
+    if (object->scene_ == &scene) return;
+    RemoveRoot(object);
+    AddRoot(scene, object);
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const {

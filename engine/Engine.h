@@ -131,6 +131,8 @@ public:
     void DestroyTemplate(GameObject* templateRoot);
     // Moves a root object to the scene kept across scene loads.
     void DontDestroyOnLoad(GameObject* object);
+    // Makes an object a root of `scene` (detaching it from its parent, keeping its world placement).
+    void MoveToScene(GameObject* object, Scene& scene);
 
     // The first active object named exactly `name`, or null.
     GameObject* Find(std::string_view name) const;
@@ -189,7 +191,12 @@ public:
     TimeState& time() { return time_; }
     void SetTimeScale(float scale);
     ApplicationState& app() { return app_; }
-    void OpenURL(std::string url) { app_.openedUrls.push_back(std::move(url)); }
+    // Application settings: kept, and recorded in the journal ("app"); nothing else follows from them.
+    void SetTargetFrameRate(int fps);
+    void SetVSyncCount(int count);
+    void SetMultiTouchEnabled(bool enabled);
+    // Records the URL (and journals it); nothing is opened.
+    void OpenURL(std::string url);
     // Pause and focus changes are delivered to every live component.
     void SetPaused(bool paused);
     void SetFocus(bool focused);
@@ -257,6 +264,7 @@ private:
     const RegisteredScene* FindScene(int buildIndex) const;
     void CompactLive();
     void CompactRoutines();
+    void RunPhase(Phase phase, const char* what);
     void RunRoutineStep(RoutineState& r);
     void StopRecord(RoutineState& r);
     void DropRecord(RoutineState& r);

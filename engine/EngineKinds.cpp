@@ -1,0 +1,45 @@
+#include "engine/EngineKinds.h"
+
+#include "engine/Animator.h"
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/Data.h"
+#include "engine/EventSystem.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Physics.h"
+#include "engine/Renderers.h"
+#include "engine/VideoPlayer.h"
+
+namespace eng {
+namespace {
+
+// Templates: "<Name>.template.json" files, made into template trees held by the asset store.
+std::shared_ptr<Object> LoadTemplate(const AssetFile& file, std::string& error) {
+    std::optional<TemplateDef> def = LoadTemplateFile(file.path, &error);
+    if (!def) return nullptr;
+    Engine& engine = Engine::Get();
+    LoadContext ctx(def->file, engine.Service<DataService>().assetResolver());
+    GameObject* root = BuildTemplate(engine, *def, ctx);
+    if (!root) {
+        error = "the template could not be made";
+        return nullptr;
+    }
+    return Assets::HoldTemplate(root);
+}
+
+}  // namespace
+
+void RegisterEngineKinds() {
+    static const bool once = [] {
+        Assets::RegisterKind<GameObject>(".template.json", &LoadTemplate);
+        RegisterPhysicsKinds();
+        RegisterUIKinds();
+        RegisterMediaKinds();
+        RegisterParticleKinds();
+        RegisterVideoKinds();
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace eng
