@@ -1,0 +1,24 @@
+#include "framework/GameKinds.h"
+
+#include "engine/Fields.h"
+#include "framework/GameScene.h"
+#include "framework/Poolable.h"
+#include "framework/UI_EventHandler.h"
+#include "framework/UI_Popup.h"
+#include "gameplay/CameraManager.h"
+#include "gameplay/UI_GameScene.h"
+
+void RegisterGameKinds() {
+    static const bool once = [] {
+        eng::RegisterKind<Poolable>("Poolable", {});
+        eng::RegisterKind<GameScene>("GameScene", {});
+        eng::RegisterKind<LoadingScene>("LoadingScene", {});
+        eng::RegisterKind<UI_PopupInternet>("UI_PopupInternet", {});
+        eng::RegisterKind<UI_PopupDemo>("UI_PopupDemo", {});
+        eng::RegisterKind<UI_EventHandler>("UI_EventHandler", {});
+        eng::RegisterKind<UI_GameScene>("UI_GameScene", {});
+        eng::RegisterKind<CameraManager>("CameraManager", {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        return true;
+    }();
+    (void)once;
+}

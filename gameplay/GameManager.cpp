@@ -1,0 +1,10 @@
+#include "gameplay/GameManager.h"
+
+#include "framework/DataManager.h"
+#include "framework/Managers.h"
+
+void GameManager::Init() {}
+
+void GameManager::Haptic(eng::HapticPreset type) {
+    if (Managers::Data()->UseHaptic()) eng::Haptics::Play(type);
+}

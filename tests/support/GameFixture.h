@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/Assets.h"
+#include "tests/support/EngineFixture.h"
+
+namespace test {
+
+// An engine with the game's kinds registered and the fixture assets of `folder` (under
+// tests/fixtures) as its asset root.
+class GameTest : public EngineTest {
+protected:
+    explicit GameTest(const std::string& folder = "framework");
+
+    eng::Assets& assets() { return engine().Service<eng::Assets>(); }
+    // Adds a template made in code under `name`, as if it were a file; `fill` adds its parts.
+    eng::GameObject* AddTemplate(const std::string& name, bool pooled,
+                                 const std::function<void(eng::GameObject&)>& fill = {});
+};
+
+}  // namespace test
