@@ -40,7 +40,8 @@ bool ParseNumber(const std::string& text, T& out) {
 // engine exists and removed after it is gone, so no line of the run is lost.
 class LogToJournal {
 public:
-    LogToJournal(HeadlessRunnerJournal& journal, const std::atomic<int64_t>& frame) {
+    LogToJournal(HeadlessRunnerJournal& journal, const std::atomic<int64_t>& frame)
+        : hadConsole_(eng::Log::ConsoleOutput()) {
         eng::Log::SetConsoleOutput(false);
         id_ = eng::Log::AddSink([this, &journal, &frame](eng::LogChannel channel, std::string_view text) {
             journal.Add(frame.load(), {{"log", eng::LogChannelName(channel)}, {"text", std::string(text)}});
@@ -52,7 +53,7 @@ public:
     }
     ~LogToJournal() {
         eng::Log::RemoveSink(id_);
-        eng::Log::SetConsoleOutput(true);
+        eng::Log::SetConsoleOutput(hadConsole_);
     }
     LogToJournal(const LogToJournal&) = delete;
     LogToJournal& operator=(const LogToJournal&) = delete;
@@ -64,6 +65,7 @@ public:
     }
 
 private:
+    bool hadConsole_;
     int id_ = 0;
     mutable std::mutex mutex_;
     std::string lastError_;
@@ -253,7 +255,7 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
     engine.random().Seed(options_.seed);
     auto& storage = engine.Service<eng::Storage>();
     storage.SetFolder(options_.dataDir);
-    storage.save().SetSaveObserver([&](const std::string& key, const nlohmann::json& value) {
+    storage.SetSaveObserver([&](const std::string& key, const nlohmann::json& value) {
         journal.Add(frame.load(), {{"save", {{"key", key}, {"value", value}}}});
     });
     engine.Service<eng::Assets>().SetRoot(options_.assetsDir);

@@ -579,15 +579,11 @@ void RegisterAnimatorKinds() {
             return AnimatorController::FromJson(*doc, error);
         });
     RegisterKind<Animator>("Animator", {
-                                           Field("controller", &Animator::runtimeAnimatorController,
-                                                 SharedAssetCodec<AnimatorController>{}),
+                                           Field("controller", &Animator::runtimeAnimatorController),
                                            Field("speed", &Animator::speed),
                                            Field("useUnscaledTime", &Animator::useUnscaledTime),
                                        });
 }
 
-namespace {
-const bool g_animatorKinds = (RegisterAnimatorKinds(), true);
-}  // namespace
 
 }  // namespace eng

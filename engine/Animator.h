@@ -242,7 +242,7 @@ class AnimatorSystem final : public EngineService {
 };
 
 // Registers the kinds of this file (asset kind ".controller.json"; component "Animator").
-// Idempotent; also run by a static registration object.
+// Idempotent; run by RegisterEngineKinds.
 void RegisterAnimatorKinds();
 
 }  // namespace eng

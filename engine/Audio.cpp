@@ -345,7 +345,7 @@ void RegisterAudioKinds() {
     };
     RegisterKind<AudioSource>("AudioSource",
                               {
-                                  Field("clip", &AudioSource::clip, SharedAssetCodec<AudioClip>{}),
+                                  Field("clip", &AudioSource::clip),
                                   std::move(volume),
                                   Field("loop", &AudioSource::loop),
                                   Field("playOnAwake", &AudioSource::playOnAwake),
@@ -354,8 +354,5 @@ void RegisterAudioKinds() {
     RegisterKind<AudioListener>("AudioListener", {});
 }
 
-namespace {
-const bool g_audioKinds = (RegisterAudioKinds(), true);
-}  // namespace
 
 }  // namespace eng

@@ -167,7 +167,7 @@ class Audio final : public EngineService {
 };
 
 // Registers the kinds of this file (asset kind ".wav"; components "AudioSource", "AudioListener").
-// Idempotent; also run by a static registration object.
+// Idempotent; run by RegisterEngineKinds.
 void RegisterAudioKinds();
 
 }  // namespace eng

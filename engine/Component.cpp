@@ -16,6 +16,10 @@ void Component::SetEnabled(bool on) {
     if (gameObject_) Engine::Get().ComponentActivation(*this);
 }
 
+bool Component::IsDestroyRequested() const {
+    return destroyRequested_ || (gameObject_ && gameObject_->IsDestroyRequested());
+}
+
 bool Component::isActiveAndEnabled() const {
     return gameObject_ && gameObject_->activeInHierarchy() && (enabled_ || !CanDisable());
 }

@@ -33,6 +33,8 @@ public:
     void SetEnabled(bool on);
     // Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // Destroy was requested for this component (or its object) and the flush has not run yet.
+    bool IsDestroyRequested() const;
     // Whether the flag means anything for this kind (the transform cannot be disabled).
     virtual bool CanDisable() const { return true; }
 

@@ -49,8 +49,8 @@ struct ComponentKind {
     const FieldInfo* FindField(std::string_view field) const;
 };
 
-// The registry of component kinds. A kind registers once (usually from a static registration object in
-// its .cpp, or from an explicit registration function); data names kinds by the registered name.
+// The registry of component kinds. A kind registers once, from a registration function (the engine's
+// run from RegisterEngineKinds, the game's from RegisterGameKinds); data names kinds by that name.
 class ComponentRegistry {
 public:
     static void Register(ComponentKind kind);

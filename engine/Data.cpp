@@ -300,57 +300,18 @@ void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
 // ---------------------------------------------------------------------------------------------------
 // Making objects
 
-// Copies a template tree into new objects that are building (or templates), the way Engine::Instantiate
-// does, but without finishing them: the copy's callbacks wait for the enclosing tree.
-GameObject* CloneTree(Engine& engine, const GameObject& source, Transform* parent, bool asTemplate) {
-    CloneMap map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    auto clone = [&](auto& self, const GameObject& src, Transform* under) -> GameObject* {
-        GameObject* go =
-            asTemplate ? engine.CreateTemplate(src.Name(), under) : engine.CreateBuilding(src.Name(), under);
-        go->SetTag(src.tag());
-        go->SetLayer(src.layer());
-        Transform& t = go->transform();
-        t.SetLocalPosition(src.transform().localPosition());
-        t.SetLocalRotation(src.transform().localRotation());
-        t.SetLocalScale(src.transform().localScale());
-        go->SetActive(src.activeSelf());
-        map.Add(src.Id(), go);
-        map.Add(src.transform().Id(), &t);
-        for (const auto& c : src.components()) {
-            if (c.get() == &src.transform()) continue;
-            std::unique_ptr<Component> copy = ComponentRegistry::CreateLike(*c);
-            if (!copy) {
-                Log::Warning(
-                    fmt::format("Template '{}': component kind {} is not registered and was left out",
-                                src.Name(), TypeName(typeid(*c))));
-                continue;
-            }
-            Component* raw = go->AddComponent(std::move(copy));
-            raw->SetEnabled(c->enabled());
-            map.Add(c->Id(), raw);
-            pairs.emplace_back(c.get(), raw);
-        }
-        for (const Transform* child : src.transform().children()) self(self, child->gameObject(), &t);
-        return go;
-    };
-    GameObject* root = clone(clone, source, parent);
-    for (auto& [src, dst] : pairs)
-        engine.Guard("template instance", [&] { ComponentRegistry::CopyFields(*src, *dst, map); });
-    return root;
-}
-
 GameObject* MakeObject(Engine& engine, const ObjectDef& def, Transform* parent, LoadContext& ctx,
                        bool asTemplate, GameObject** made = nullptr) {
     auto scope = ctx.At(def.key);
     if (def.IsTemplateInstance()) {
-        auto* source = dynamic_cast<GameObject*>(ctx.FindAsset(typeid(GameObject), def.templateName));
+        auto* source = dynamic_cast<GameObject*>(ctx.FindAsset(typeid(GameObject), def.templateName).get());
         if (!source || !source->IsTemplate()) {
             Log::Warning(fmt::format("{}: {}: template '{}' not found; the entry is left out", ctx.file(),
                                      def.key, def.templateName));
             return nullptr;
         }
-        GameObject* go = CloneTree(engine, *source, parent, asTemplate);
+        GameObject* go =
+            engine.Clone(*source, parent, asTemplate ? Engine::CloneAs::Template : Engine::CloneAs::Building);
         if (made) *made = go;
         if (def.overrides.name) go->SetName(def.name);
         if (def.overrides.active) go->SetActive(def.active);
@@ -419,9 +380,8 @@ std::string SceneLabel(const std::filesystem::path& assetsDir, const std::string
 // Public API
 
 DataService::DataService(Engine& engine)
-    : resolver_([&engine](std::type_index kind, const std::string& name) -> Object* {
-          // The store's cache keeps what it returns alive.
-          return engine.Service<Assets>().Load(kind, name).get();
+    : resolver_([&engine](std::type_index kind, const std::string& name) {
+          return engine.Service<Assets>().Load(kind, name);
       }) {}
 
 json ReadDataFile(const std::filesystem::path& path, const std::string& label) {

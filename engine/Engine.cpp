@@ -303,16 +303,28 @@ void Engine::RemoveRoot(GameObject* go) {
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    GameObject* root = Clone(original, parent, CloneAs::Building);
+    if (worldPositionStays && !original.IsTemplate()) {
+        root->transform_->SetPosition(original.transform_->position());
+        root->transform_->SetRotation(original.transform_->rotation());
+    }
+    FinishBuilding(root);
+    return root;
+}
+
+GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs as) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
+    const bool asTemplate = as == CloneAs::Template;
 
     // Objects first, so references anywhere in the tree can be remapped.
     auto cloneTree = [&](auto& self, const GameObject& src, Transform* under) -> GameObject* {
-        GameObject* go = NewObject(src.name_, under, false, true);
+        GameObject* go = NewObject(src.name_, under, asTemplate, !asTemplate);
         go->tag_ = src.tag_;
         go->layer_ = src.layer_;
         go->activeSelf_ = src.activeSelf_;
-        go->activeInHierarchy_ = src.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
+        go->activeInHierarchy_ =
+            !go->isTemplate_ && src.activeSelf_ && (under ? under->gameObject().activeInHierarchy_ : true);
         Transform& t = *go->transform_;
         t.localPosition_ = src.transform_->localPosition_;
         t.localRotation_ = src.transform_->localRotation_;
@@ -337,12 +349,7 @@ GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, b
         return go;
     };
     GameObject* root = cloneTree(cloneTree, original, parent);
-    if (worldPositionStays && !original.IsTemplate()) {
-        root->transform_->SetPosition(original.transform_->position());
-        root->transform_->SetRotation(original.transform_->rotation());
-    }
     for (auto& [src, dst] : pairs) Guard("Instantiate", [&] { ComponentRegistry::CopyFields(*src, *dst, map); });
-    FinishBuilding(root);
     return root;
 }
 
@@ -357,9 +364,6 @@ void Engine::SetActiveImpl(GameObject& go, bool active) {
 void Engine::Reparented(GameObject& go) {
     if (go.isTemplate_) return;
     Transform* p = go.transform_->parent_;
-    if (p && p->gameObject().building_ != go.building_ && !p->gameObject().building_) {
-        // A built object moved under a finished parent: nothing waits any more.
-    }
     RefreshActive(go, p ? p->gameObject().activeInHierarchy_ : true);
 }
 

@@ -123,6 +123,10 @@ public:
     // local placement becomes the copy's local placement under `parent`. Creation callbacks run once
     // the whole copy exists.
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+    // How Clone makes a copy: part of a tree still being built (called back once that tree is
+    // finished with FinishBuilding), or a template (never called back).
+    enum class CloneAs { Building, Template };
+    GameObject* Clone(const GameObject& original, Transform* parent, CloneAs as);
 
     // Requests destruction of an object (with its children) or of one component. Carried out in the
     // end-of-frame flush; asking twice does nothing.

@@ -1,14 +1,10 @@
 #include "engine/EngineKinds.h"
 
-#include "engine/Animator.h"
 #include "engine/Assets.h"
-#include "engine/Audio.h"
 #include "engine/Data.h"
 #include "engine/EventSystem.h"
-#include "engine/ParticleSystem.h"
 #include "engine/Physics.h"
 #include "engine/Renderers.h"
-#include "engine/VideoPlayer.h"
 
 namespace eng {
 namespace {
@@ -35,8 +31,6 @@ void RegisterEngineKinds() {
         RegisterPhysicsKinds();
         RegisterUIKinds();
         RegisterMediaKinds();
-        RegisterParticleKinds();
-        RegisterVideoKinds();
         return true;
     }();
     (void)once;

@@ -93,26 +93,6 @@ void AddOnce(std::vector<T*>& list, T* item) {
 
 // --- data ------------------------------------------------------------------------------------------
 
-// An asset field held by shared pointer, authored as the asset's flat name. A missing asset leaves it
-// empty without an error, as asset references in data do.
-template <class T>
-struct SharedAssetCodec {
-    void Read(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx) const {
-        out.reset();
-        if (j.is_null()) return;
-        if (!j.is_string()) ctx.Fail("expected an asset name, got " + detail::Describe(j));
-        const auto& name = j.get_ref<const std::string&>();
-        if (name.empty()) return;
-        Object* found = ctx.FindAsset(typeid(T), name);
-        if (!found) return;
-        // The resolver answers from the asset store; shared ownership comes from the store's cache.
-        if (Engine* e = Engine::Current()) {
-            std::shared_ptr<T> held = e->Service<Assets>().Load<T>(name);
-            if (held.get() == found) out = std::move(held);
-        }
-    }
-    void Copy(const std::shared_ptr<T>& src, std::shared_ptr<T>& dst, const CloneMap&) const { dst = src; }
-};
 
 // A fill amount: a number in 0..1.
 struct FillCodec {
@@ -164,7 +144,6 @@ std::vector<FieldInfo> GraphicFields() {
 }
 
 // The kinds register themselves wherever this file is linked in; RegisterUIKinds may run again.
-const bool kRegistered = (RegisterUIKinds(), true);
 
 }  // namespace
 
@@ -463,7 +442,7 @@ void RegisterUIKinds() {
     RegisterKind<GraphicRaycaster>(
         "GraphicRaycaster", {Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics)});
     RegisterKind<Image>(
-        "Image", WithBase(GraphicFields(), {Field("sprite", &Image::sprite, SharedAssetCodec<Sprite>{}),
+        "Image", WithBase(GraphicFields(), {Field("sprite", &Image::sprite),
                                             EnumField("type", &Image::type,
                                                       {{"Simple", ImageType::Simple},
                                                        {"Sliced", ImageType::Sliced},
@@ -481,7 +460,7 @@ void RegisterUIKinds() {
                                             Field("fillAmount", &Image::fillAmount_, FillCodec{})}));
     RegisterKind<Text>(
         "Text", WithBase(GraphicFields(),
-                         {Field("text", &Text::text), Field("font", &Text::font, SharedAssetCodec<Font>{}),
+                         {Field("text", &Text::text), Field("font", &Text::font),
                           Field("fontSize", &Text::fontSize, RangeCodec{0, 100000}),
                           EnumField("fontStyle", &Text::fontStyle,
                                     {{"Normal", FontStyle::Normal},
@@ -494,7 +473,7 @@ void RegisterUIKinds() {
                           Field("resizeTextMinSize", &Text::resizeTextMinSize, RangeCodec{0, 100000}),
                           Field("resizeTextMaxSize", &Text::resizeTextMaxSize, RangeCodec{0, 100000})}));
     RegisterKind<Text3D>(
-        "Text3D", {Field("text", &Text3D::text), Field("font", &Text3D::font, SharedAssetCodec<Font>{}),
+        "Text3D", {Field("text", &Text3D::text), Field("font", &Text3D::font),
                    Field("fontSize", &Text3D::fontSize), ColorField("color", &Text3D::color),
                    Field("alignment", &Text3D::alignment, AnchorNames())});
     RegisterKind<Button>(
@@ -516,10 +495,10 @@ void RegisterUIKinds() {
                                    Member("fadeDuration", &ColorBlock::fadeDuration)})),
          Field("spriteState", &Button::spriteState,
                Record<SpriteState>(
-                   {Member("highlightedSprite", &SpriteState::highlightedSprite, SharedAssetCodec<Sprite>{}),
-                    Member("pressedSprite", &SpriteState::pressedSprite, SharedAssetCodec<Sprite>{}),
-                    Member("selectedSprite", &SpriteState::selectedSprite, SharedAssetCodec<Sprite>{}),
-                    Member("disabledSprite", &SpriteState::disabledSprite, SharedAssetCodec<Sprite>{})})),
+                   {Member("highlightedSprite", &SpriteState::highlightedSprite),
+                    Member("pressedSprite", &SpriteState::pressedSprite),
+                    Member("selectedSprite", &SpriteState::selectedSprite),
+                    Member("disabledSprite", &SpriteState::disabledSprite)})),
          Field(
              "animationTriggers", &Button::animationTriggers,
              Record<AnimationTriggers>({Member("normalTrigger", &AnimationTriggers::normalTrigger),

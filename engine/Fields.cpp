@@ -62,7 +62,7 @@ void LoadContext::Fail(std::string reason) const {
     throw DataError(file_, path_, std::move(reason));
 }
 
-Object* LoadContext::FindAsset(std::type_index kind, const std::string& name) const {
+std::shared_ptr<Object> LoadContext::FindAsset(std::type_index kind, const std::string& name) const {
     if (!resolver_ || name.empty()) return nullptr;
     return resolver_(kind, name);
 }

@@ -40,7 +40,7 @@ private:
 
 // Finds an asset by kind and flat name for data that names one; null when there is none (or it is of
 // another kind). The asset system plugs one in; without one every asset name reads as missing.
-using AssetResolver = std::function<Object*(std::type_index kind, const std::string& name)>;
+using AssetResolver = std::function<std::shared_ptr<Object>(std::type_index kind, const std::string& name)>;
 
 // The state of one file being read: its name and the key path being read (for error messages), the
 // asset resolver, and the object paths that wait until the whole tree exists.
@@ -83,7 +83,7 @@ public:
 
     // The asset of `kind` named `name`, or null (no resolver, or no such asset). Never throws for a
     // missing asset: the game tolerates those.
-    Object* FindAsset(std::type_index kind, const std::string& name) const;
+    std::shared_ptr<Object> FindAsset(std::type_index kind, const std::string& name) const;
     // Replaces the asset resolver (empty: every asset reads as missing).
     void SetAssetResolver(AssetResolver resolver) { resolver_ = std::move(resolver); }
     // Whether a resolver is set.
@@ -123,28 +123,6 @@ bool IsValidObjectPath(std::string_view path);
 // The object at `path` below `roots` (the first segment names a root, the rest descend by child
 // name, first match), or null.
 GameObject* FindByPath(const std::vector<GameObject*>& roots, std::string_view path);
-
-// A reference to an asset by flat name, resolved once when the data is read. Empty when the asset is
-// missing; the name stays for messages.
-template <class T>
-class AssetRef {
-public:
-    AssetRef() = default;
-    AssetRef(std::string name, T* asset) : name_(std::move(name)), ref_(asset) {}
-
-    // The name authored (empty when none was).
-    const std::string& name() const { return name_; }
-    // The live asset, or null.
-    T* Get() const { return ref_.Get(); }
-    explicit operator bool() const { return static_cast<bool>(ref_); }
-    // The live asset; throws MissingReferenceError when it is missing.
-    T* operator->() const { return ref_.operator->(); }
-    T& operator*() const { return *ref_; }
-
-private:
-    std::string name_;
-    Ref<T> ref_;
-};
 
 // --- codecs ------------------------------------------------------------------------------------------
 // A codec reads one authored value into a field (Read throws DataError through the context) and
@@ -299,7 +277,7 @@ ListCodec<C> ListOf(C element) {
 template <class T>
 struct Codec<Ref<T>> {
     static_assert(std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>,
-                  "a path reference names a game object or a component; assets use AssetRef");
+                  "a path reference names a game object or a component; assets are held by std::shared_ptr");
 
     void Read(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx) const {
         out.Reset();
@@ -322,19 +300,21 @@ struct Codec<Ref<T>> {
     }
 };
 
-// An asset by flat name, looked up at once through the context's resolver; a missing asset (or one of
-// another kind) leaves the field empty without an error. null or "" is no asset.
+// An asset held by shared pointer, authored as its flat name and looked up at once through the
+// context's resolver; a missing asset (or one of another kind) leaves the field empty without an
+// error. null or "" is no asset. Copies share the asset.
 template <class T>
-struct Codec<AssetRef<T>> {
-    void Read(const nlohmann::json& j, AssetRef<T>& out, LoadContext& ctx) const {
-        out = {};
+    requires std::is_base_of_v<Object, T>
+struct Codec<std::shared_ptr<T>> {
+    void Read(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx) const {
+        out.reset();
         if (j.is_null()) return;
         if (!j.is_string()) ctx.Fail("expected an asset name, got " + detail::Describe(j));
         const auto& name = j.get_ref<const std::string&>();
         if (name.empty()) return;
-        out = AssetRef<T>(name, dynamic_cast<T*>(ctx.FindAsset(typeid(T), name)));
+        out = std::dynamic_pointer_cast<T>(ctx.FindAsset(typeid(T), name));
     }
-    void Copy(const AssetRef<T>& src, AssetRef<T>& dst, const CloneMap&) const { dst = src; }
+    void Copy(const std::shared_ptr<T>& src, std::shared_ptr<T>& dst, const CloneMap&) const { dst = src; }
 };
 
 // A plain struct read from a JSON object member by member; unknown keys are errors, missing ones keep

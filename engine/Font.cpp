@@ -6,13 +6,6 @@
 #include "engine/Assets.h"
 
 namespace eng {
-namespace {
-
-// The font kind registers itself wherever this file is linked in; RegisterUIKinds does it again.
-const bool kRegistered = (Font::RegisterAssetKind(), true);
-
-}  // namespace
-
 Font::Font(std::filesystem::path path, FontFormat format) : path_(std::move(path)), format_(format) {}
 
 Font::~Font() = default;

@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace eng {
@@ -12,6 +13,8 @@ struct SinkEntry {
 };
 
 struct LogState {
+    // Recursive: a sink may write a line of its own.
+    std::recursive_mutex mutex;
     std::vector<SinkEntry> sinks;
     int nextId = 1;
     bool console = true;
@@ -36,6 +39,7 @@ const char* LogChannelName(LogChannel channel) {
 
 void Log::Write(LogChannel channel, std::string_view text) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     if (s.console) {
         std::FILE* out = channel == LogChannel::Info ? stdout : stderr;
         std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -46,26 +50,36 @@ void Log::Write(LogChannel channel, std::string_view text) {
 
 int Log::AddSink(Sink sink) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     int id = s.nextId++;
     s.sinks.push_back({id, std::move(sink)});
     return id;
 }
 
 void Log::RemoveSink(int id) {
+    std::lock_guard lock(State().mutex);
     auto& sinks = State().sinks;
     std::erase_if(sinks, [id](const SinkEntry& e) { return e.id == id; });
 }
 
-void Log::SetConsoleOutput(bool on) { State().console = on; }
+void Log::SetConsoleOutput(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().console = on;
+}
 
-LogCapture::LogCapture() : hadConsole_(State().console) {
-    State().console = false;
+bool Log::ConsoleOutput() {
+    std::lock_guard lock(State().mutex);
+    return State().console;
+}
+
+LogCapture::LogCapture() : hadConsole_(Log::ConsoleOutput()) {
+    Log::SetConsoleOutput(false);
     sinkId_ = Log::AddSink([this](LogChannel c, std::string_view t) { entries_.push_back({c, std::string(t)}); });
 }
 
 LogCapture::~LogCapture() {
     Log::RemoveSink(sinkId_);
-    State().console = hadConsole_;
+    Log::SetConsoleOutput(hadConsole_);
 }
 
 int LogCapture::Count(LogChannel channel, std::string_view text) const {

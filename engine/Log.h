@@ -19,6 +19,7 @@ struct LogEntry {
 
 // The engine log. By default info goes to stdout and the other channels to stderr.
 // Sinks added with AddSink see every line; a capture (below) replaces the default output while it lives.
+// Safe to write from any thread; lines reach the sinks one at a time.
 class Log {
 public:
     using Sink = std::function<void(LogChannel, std::string_view)>;
@@ -35,6 +36,7 @@ public:
 
     // Turns the default stdout/stderr output on or off (the headless runner writes its own journal).
     static void SetConsoleOutput(bool on);
+    static bool ConsoleOutput();
 };
 
 // Records every log line while it lives and silences the console meanwhile. For tests.

@@ -84,8 +84,5 @@ void RegisterParticleKinds() {
                                                    });
 }
 
-namespace {
-const bool g_particleKinds = (RegisterParticleKinds(), true);
-}  // namespace
 
 }  // namespace eng

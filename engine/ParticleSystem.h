@@ -34,7 +34,7 @@ class ParticleSystem : public Component {
     double start_ = 0;  // game time at which the play began
 };
 
-// Registers the component kind "ParticleSystem". Idempotent; also run by a static registration object.
+// Registers the component kind "ParticleSystem". Idempotent; run by RegisterEngineKinds.
 void RegisterParticleKinds();
 
 }  // namespace eng

@@ -347,7 +347,7 @@ void Physics::UpdateShapes() {
         if (!e.collider) continue;
         SlotBounds& sb = slotBounds_[slot];
         const GameObject& go = *e.object;
-        if (go.IsDestroyRequested() || !go.activeInHierarchy()) {
+        if (e.collider->IsDestroyRequested() || !go.activeInHierarchy()) {
             sb.flags = kSkip;  // keeps its old bounds, so the order stays nearly sorted
             continue;
         }
@@ -476,8 +476,7 @@ namespace {
 Collider* Deliverable(ObjectId id) {
     auto* c = static_cast<Collider*>(Object::Resolve(id));
     if (!c || !c->registered()) return nullptr;
-    const GameObject& go = c->gameObject();
-    if (go.IsDestroyRequested() || !go.activeInHierarchy()) return nullptr;
+    if (c->IsDestroyRequested() || !c->gameObject().activeInHierarchy()) return nullptr;
     return c;
 }
 
@@ -551,8 +550,7 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const 
     RaycastHit out;
     for (const Entry& e : entries_) {
         if (!e.collider) continue;
-        const GameObject& go = *e.object;
-        if (go.IsDestroyRequested() || !go.activeInHierarchy()) continue;
+        if (e.collider->IsDestroyRequested() || !e.object->activeInHierarchy()) continue;
         // Fresh placement: a query made after moving things in Update sees them where they are now.
         const WorldShape s = e.collider->worldShape();
         float t;

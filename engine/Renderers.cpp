@@ -82,13 +82,13 @@ void RegisterRendererKinds() {
                                                               {"Plane", PrimitiveMesh::Plane},
                                                               {"Quad", PrimitiveMesh::Quad}}),
                                                    Field("materials", &MeshRenderer::sharedMaterials,
-                                                         ListOf(SharedAssetCodec<Material>{})),
+                                                         ListOf(Codec<std::shared_ptr<Material>>{})),
                                                    Field("castShadows", &MeshRenderer::castShadows),
                                                    Field("receiveShadows", &MeshRenderer::receiveShadows),
                                                });
     RegisterKind<SpriteRenderer>("SpriteRenderer",
                                  {
-                                     Field("sprite", &SpriteRenderer::sprite, SharedAssetCodec<Sprite>{}),
+                                     Field("sprite", &SpriteRenderer::sprite),
                                      ColorField("color", &SpriteRenderer::color),
                                      Field("flipX", &SpriteRenderer::flipX),
                                      Field("flipY", &SpriteRenderer::flipY),
@@ -104,8 +104,5 @@ void RegisterMediaKinds() {
     RegisterVideoKinds();
 }
 
-namespace {
-const bool g_rendererKinds = (RegisterRendererKinds(), true);
-}  // namespace
 
 }  // namespace eng

@@ -87,30 +87,9 @@ class RenderSettings final : public EngineService {
     std::shared_ptr<Material> skybox_;
 };
 
-// A codec for component fields that hold an asset by std::shared_ptr, authored as its flat name. The
-// asset is found through the load context's resolver (a missing one, or one of another kind, leaves
-// the field empty, as for AssetRef) and held through the current engine's asset store.
-template <class T>
-struct SharedAssetCodec {
-    void Read(const nlohmann::json& j, std::shared_ptr<T>& out, LoadContext& ctx) const {
-        out.reset();
-        if (j.is_null()) return;
-        if (!j.is_string()) ctx.Fail("expected an asset name, got " + detail::Describe(j));
-        const auto& name = j.get_ref<const std::string&>();
-        if (name.empty()) return;
-        Object* found = ctx.FindAsset(typeid(T), name);
-        if (!found) return;
-        // The resolver hands out a plain pointer; ownership is shared through the store that made it.
-        if (Engine* engine = Engine::Current()) {
-            std::shared_ptr<T> held = engine->Service<Assets>().Load<T>(name);
-            if (held.get() == found) out = std::move(held);
-        }
-    }
-    void Copy(const std::shared_ptr<T>& src, std::shared_ptr<T>& dst, const CloneMap&) const { dst = src; }
-};
 
 // Registers the kinds of this file (asset kind ".material.json"; components "MeshRenderer",
-// "SpriteRenderer"). Idempotent; also run by a static registration object.
+// "SpriteRenderer"). Idempotent; run by RegisterEngineKinds.
 void RegisterRendererKinds();
 
 // Registers every media kind: audio, animator, renderers, particle systems and video (assets and

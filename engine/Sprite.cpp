@@ -35,9 +35,6 @@ uint32_t Crc32(const unsigned char* data, size_t size) {
     return c ^ 0xFFFFFFFFu;
 }
 
-// The sprite kind registers itself wherever this file is linked in; RegisterUIKinds does it again.
-const bool kRegistered = (Sprite::RegisterAssetKind(), true);
-
 }  // namespace
 
 bool ReadPngInfo(std::span<const unsigned char> bytes, PngInfo& out, std::string& error) {

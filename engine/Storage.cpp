@@ -30,8 +30,16 @@ Prefs& Storage::prefs() {
 }
 
 SaveStore& Storage::save() {
-    if (!save_) save_ = std::make_unique<SaveStore>(SaveStore::InFolder(folder_));
+    if (!save_) {
+        save_ = std::make_unique<SaveStore>(SaveStore::InFolder(folder_));
+        if (observer_) save_->SetSaveObserver(observer_);
+    }
     return *save_;
+}
+
+void Storage::SetSaveObserver(SaveStore::SaveObserver observer) {
+    observer_ = std::move(observer);
+    if (save_) save_->SetSaveObserver(observer_);
 }
 
 }  // namespace eng

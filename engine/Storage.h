@@ -25,11 +25,14 @@ public:
 
     Prefs& prefs();
     SaveStore& save();
+    // Sees every save of the save data (kept when the folder changes).
+    void SetSaveObserver(SaveStore::SaveObserver observer);
 
 private:
     std::filesystem::path folder_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<SaveStore> save_;
+    SaveStore::SaveObserver observer_;
 };
 
 // The typed save-data interface the game uses: load with a default, save at once, by string key.

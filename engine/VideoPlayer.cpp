@@ -206,7 +206,7 @@ void RegisterVideoKinds() {
                                     });
     RegisterKind<VideoPlayer>(
         "VideoPlayer", {
-                           Field("clip", &VideoPlayer::clip, SharedAssetCodec<VideoClip>{}),
+                           Field("clip", &VideoPlayer::clip),
                            Field("url", &VideoPlayer::url),
                            EnumField("source", &VideoPlayer::source,
                                      {{"VideoClip", VideoSource::VideoClip}, {"Url", VideoSource::Url}}),
@@ -215,8 +215,5 @@ void RegisterVideoKinds() {
                        });
 }
 
-namespace {
-const bool g_videoKinds = (RegisterVideoKinds(), true);
-}  // namespace
 
 }  // namespace eng

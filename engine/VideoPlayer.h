@@ -93,7 +93,7 @@ class VideoPlayer : public Component {
 };
 
 // Registers the kinds of this file (asset kind ".video.json"; component "VideoPlayer"). Idempotent;
-// also run by a static registration object.
+// run by RegisterEngineKinds.
 void RegisterVideoKinds();
 
 }  // namespace eng

@@ -318,7 +318,7 @@ TEST_F(AnimatorTest, DataNamesTheControllerAndAClonePlaysIt) {
     ASSERT_NE(kind, nullptr);
     eng::RegisterKind<Recorder>("TestRecorder", {});
     eng::LoadContext ctx("scene.json", [this](std::type_index k, const std::string& n) {
-        return engine().Service<eng::Assets>().Load(k, n).get();
+        return engine().Service<eng::Assets>().Load(k, n);
     });
     eng::GameObject* other = engine().CreateBuilding("Other");
     auto* a = other->AddComponent<Animator>();

@@ -277,7 +277,7 @@ TEST_F(AudioTest, DataFieldsReadTheClipByNameAndClampVolume) {
     ASSERT_NE(kind, nullptr);
     ASSERT_NE(eng::ComponentRegistry::ByName("AudioListener"), nullptr);
     eng::LoadContext ctx(
-        "scene.json", [this](std::type_index k, const std::string& n) { return assets().Load(k, n).get(); });
+        "scene.json", [this](std::type_index k, const std::string& n) { return assets().Load(k, n); });
     AudioSource* s = MakeSource();
     const json fields = {
         {"clip", "beep"}, {"volume", 3}, {"loop", true}, {"playOnAwake", true}, {"mute", true}};

@@ -83,7 +83,7 @@ protected:
     // A resolver that builds templates from the fixture folder on first use and caches them by name,
     // as the asset system will.
     eng::AssetResolver TemplateResolver(const fs::path& folder) {
-        return [this, folder](std::type_index kind, const std::string& name) -> eng::Object* {
+        return [this, folder](std::type_index kind, const std::string& name) -> std::shared_ptr<eng::Object> {
             if (kind != typeid(GameObject)) return nullptr;
             auto it = templates_.find(name);
             if (it != templates_.end()) return it->second;
@@ -92,8 +92,10 @@ protected:
                 eng::LoadContext ctx(def->file, TemplateResolver(folder));
                 made = eng::BuildTemplate(engine(), *def, ctx);
             }
-            templates_[name] = made;
-            return made;
+            // The engine frees templates with itself; the cache only points at them.
+            std::shared_ptr<eng::Object> held(made, [](eng::Object*) {});
+            templates_[name] = held;
+            return held;
         };
     }
 
@@ -107,7 +109,7 @@ protected:
     }
 
     test::Journal journal_;
-    std::map<std::string, GameObject*> templates_;
+    std::map<std::string, std::shared_ptr<eng::Object>> templates_;
 };
 
 TEST_F(DataTest, GoodSceneRoundTrip) {
@@ -435,7 +437,7 @@ TEST_F(DataTest, SceneLoadsFindTemplatesInTheEnginesAssetStoreByDefault) {
 
 TEST_F(DataTest, ATemplateThatIncludesItselfIsRefusedNotRecursed) {
     auto resolver = TemplateResolver(kData / "templates");
-    auto* loop = dynamic_cast<GameObject*>(resolver(typeid(GameObject), "Loop"));
+    auto* loop = dynamic_cast<GameObject*>(resolver(typeid(GameObject), "Loop").get());
     ASSERT_NE(loop, nullptr) << "the outer template is made without its self-instance";
     EXPECT_EQ(loop->transform().childCount(), 0);
     EXPECT_EQ(log().CountContaining("template 'Loop' includes itself"), 1);

@@ -49,7 +49,7 @@ public:
     eng::Ref<eng::GameObject> target;
     eng::Ref<Gadget> buddy;
     std::vector<eng::Ref<eng::GameObject>> group;
-    eng::AssetRef<Sprite> icon;
+    std::shared_ptr<Sprite> icon;
 
     static std::vector<FieldInfo> Table() {
         using eng::Field;
@@ -225,23 +225,21 @@ TEST_F(FieldsTest, BadValuesNameTheKeyAndTheReason) {
 }
 
 TEST_F(FieldsTest, AssetsResolveByKindAndAMissingOneLeavesTheFieldEmpty) {
-    Sprite star;
-    Sound beep;
+    auto star = std::make_shared<Sprite>();
+    auto beep = std::make_shared<Sound>();
     std::vector<std::string> asked;
-    LoadContext ctx("t.json", [&](std::type_index kind, const std::string& name) -> eng::Object* {
+    LoadContext ctx("t.json", [&](std::type_index kind, const std::string& name) -> std::shared_ptr<eng::Object> {
         asked.push_back(name);
-        if (name == "Star") return kind == typeid(Sprite) ? &star : nullptr;
-        if (name == "Beep") return &beep;  // a resolver that ignores the kind: still refused
+        if (name == "Star") return kind == typeid(Sprite) ? star : nullptr;
+        if (name == "Beep") return beep;  // a resolver that ignores the kind: still refused
         return nullptr;
     });
     Gadget g;
     Read(g, "icon", "Star", ctx);
-    EXPECT_EQ(g.icon.Get(), &star);
-    EXPECT_EQ(g.icon.name(), "Star");
+    EXPECT_EQ(g.icon, star);
 
     Read(g, "icon", "Nowhere", ctx);
     EXPECT_FALSE(g.icon);
-    EXPECT_EQ(g.icon.name(), "Nowhere");
 
     Read(g, "icon", "Beep", ctx);
     EXPECT_FALSE(g.icon);

@@ -41,7 +41,7 @@ class RenderersTest : public test::EngineTest {
 
   private:
     eng::LoadContext ctx_{
-        "scene.json", [this](std::type_index k, const std::string& n) { return assets().Load(k, n).get(); }};
+        "scene.json", [this](std::type_index k, const std::string& n) { return assets().Load(k, n); }};
 };
 
 // --- materials and renderers -----------------------------------------------------------------------

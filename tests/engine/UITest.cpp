@@ -428,7 +428,7 @@ TEST_F(UITest, UIKindsLoadFromData) {
     eng::RegisterKind<Shop>("Shop", {});
     auto& assets = engine().Service<eng::Assets>();
     eng::AssetResolver resolver = [&assets](std::type_index kind, const std::string& name) {
-        return assets.Load(kind, name).get();
+        return assets.Load(kind, name);
     };
     engine().RegisterScene("Menu", 0, {nullptr, [&](eng::Engine& e) {
                                            eng::SceneDef def = eng::ParseScene(doc, "Menu", "Menu.json");
