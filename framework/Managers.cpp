@@ -15,6 +15,7 @@
 #include "gameplay/Quest.h"
 
 eng::Ref<Managers> Managers::_instance;
+std::vector<std::string> Managers::_buildSteps;
 
 Managers::Managers()
     : _data(std::make_unique<DataManager>()),
@@ -45,16 +46,20 @@ GameManager* Managers::Game() { return Instance()->_game.Get(); }
 void Managers::Init() {
     if (_instance) return;
     eng::Engine& engine = eng::Engine::Get();
+    _buildSteps.clear();
+    auto step = [](const char* name) { _buildSteps.emplace_back(name); };
 
     engine.SetTargetFrameRate(60);
     engine.SetVSyncCount(0);
     engine.SetMultiTouchEnabled(false);
+    step("application settings");
 
     eng::GameObject* go = engine.CreateObject("@Managers");
     // Set before anything is instanced: accessors used during the build find the partly built hub.
     _instance = go->AddComponent<Managers>();
     engine.DontDestroyOnLoad(go);
     Managers* hub = _instance.Get();
+    step("@Managers");
 
     if (eng::GameObject* transition = hub->_resource->Instantiate("SceneTrasition")) {
         transition->transform().SetParent(&go->transform(), true);
@@ -63,19 +68,28 @@ void Managers::Init() {
         else
             eng::Log::Warning("\"SceneTrasition\" has no animator: scene changes will not fade");
     }
+    step("SceneTrasition");
 
     hub->_game = go->AddComponent<GameManager>();
+    step("GameManager");
 
     eng::GameObject* cameraObject = engine.Find("Main Camera");
     hub->_camera = cameraObject ? cameraObject->GetComponent<CameraManager>() : nullptr;
     if (!hub->_camera) eng::Log::Warning("No active \"Main Camera\" with a CameraManager: the camera controller is none");
+    step("CameraManager");
 
     hub->_data->GetData();
+    step("switches");
     hub->_pool->Init();
+    step("@Pool_Root");
     hub->_sound->Init();
+    step("@Sound");
     hub->_scene->Init();
+    step("fade hashes");
     hub->_quest->QuestLv = eng::SaveData::Load<int>("QuestLv", 0);
+    step("QuestLv");
     if (CameraManager* camera = hub->_camera.Get(); camera && camera->followSpeed == 0) camera->followSpeed = 10;
+    step("followSpeed");
 }
 
 void Managers::GameInit() {

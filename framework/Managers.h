@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -48,12 +50,15 @@ public:
 
     // For tests: whether a hub exists now (without building one).
     static bool Exists() { return static_cast<bool>(_instance); }
+    // The steps of the last build, in the order they ran (for the start-up checks).
+    static const std::vector<std::string>& BuildSteps() { return _buildSteps; }
 
 private:
     static Managers* Instance();
     static void Init();
 
     static eng::Ref<Managers> _instance;
+    static std::vector<std::string> _buildSteps;
 
     std::unique_ptr<DataManager> _data;
     std::unique_ptr<PoolManager> _pool;

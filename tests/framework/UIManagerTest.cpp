@@ -4,6 +4,9 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Journal.h"
+#include "engine/Input.h"
+#include "engine/RectTransform.h"
+#include "engine/Screen.h"
 #include "engine/UIGraphics.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
@@ -197,6 +200,41 @@ TEST_F(UIManagerTest, EventHandlerRunsTheHandlerThenTheActionAndBindsEachOnce) {
     eng::PointerEventData data;
     handler->OnPointerClick(data);
     EXPECT_EQ(g_events, (std::vector<std::string>{"handler", "action"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_pointer;
+void Down(eng::PointerEventData&) { g_pointer.push_back("down"); }
+void Up(eng::PointerEventData&) { g_pointer.push_back("up"); }
+void Drag(eng::PointerEventData&) { g_pointer.push_back("drag"); }
+void Click(eng::PointerEventData&) { g_pointer.push_back("click"); }
+
+TEST_F(UIManagerTest, PointerEventsFromTheEventSystemReachAnEventHandlersLists) {
+    g_pointer.clear();
+    eng::Screen::SetSize(540, 960);
+    engine().CreateObject("EventSystem")->AddComponent<eng::EventSystem>()->pixelDragThreshold = 0;
+    eng::GameObject* canvas = engine().CreateObject("Canvas");
+    canvas->AddComponent<eng::Canvas>();
+    canvas->AddComponent<eng::GraphicRaycaster>();
+    eng::GameObject* element = engine().CreateObject("Element", &canvas->transform());
+    element->AddComponent<eng::RectTransform>()->SetSizeDelta({200, 200});
+    element->AddComponent<eng::Image>();
+    auto* handler = element->AddComponent<UI_EventHandler>();
+    handler->OnDownHandler.Add(&Down);
+    handler->OnUpHandler.Add(&Up);
+    UI_Base::BindEvent(element, &Drag, Define::UIEvent::Drag);
+    UI_Base::BindEvent(element, &Click);
+
+    eng::Input::InjectPointerDown({270, 480});
+    Step();
+    eng::Input::InjectPointerMove({280, 490});
+    Step();
+    eng::Input::InjectPointerUp({280, 490});
+    Step();
+    EXPECT_EQ(g_pointer, (std::vector<std::string>{"down", "drag", "up", "click"}));
 }
 
 }  // namespace
