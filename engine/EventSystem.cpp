@@ -327,13 +327,19 @@ void EventSystem::PointerDown(glm::vec2 position) {
     p.pointerDrag = GetEventHandler<IDragHandler>(hit.gameObject.Get());
 }
 
-void EventSystem::PointerMove(glm::vec2 position) {
+RaycastResult EventSystem::MovePointerTo(glm::vec2 position) {
     PointerEventData& p = pointer_;
     p.delta = position - p.position;
     p.position = position;
     RaycastResult hit;
     Raycast(position, hit);
     p.pointerCurrentRaycast = hit;
+    return hit;
+}
+
+void EventSystem::PointerMove(glm::vec2 position) {
+    PointerEventData& p = pointer_;
+    MovePointerTo(position);
     if (!pressed_) return;
     GameObject* drag = p.pointerDrag.Get();
     if (!drag) return;
@@ -357,11 +363,7 @@ void EventSystem::PointerMove(glm::vec2 position) {
 
 void EventSystem::PointerUp(glm::vec2 position) {
     PointerEventData& p = pointer_;
-    p.delta = position - p.position;
-    p.position = position;
-    RaycastResult hit;
-    Raycast(position, hit);
-    p.pointerCurrentRaycast = hit;
+    const RaycastResult hit = MovePointerTo(position);
     if (!pressed_) return;
     pressed_ = false;
 

@@ -148,6 +148,8 @@ private:
     };
     void PointerDown(glm::vec2 position);
     void PointerMove(glm::vec2 position);
+    // Moves the pointer (delta, position) and hit-tests where it now is.
+    RaycastResult MovePointerTo(glm::vec2 position);
     void PointerUp(glm::vec2 position);
     void Reset();
     bool Above(const Candidate& a, const Candidate& b) const;
