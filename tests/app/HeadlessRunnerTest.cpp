@@ -1,6 +1,13 @@
 #include "app/HeadlessRunner.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
+
+#include "engine/Audio.h"
+#include "engine/Haptics.h"
+#include "services/AndroidBridge.h"
+#include "services/ReviewFlow.h"
 
 #include <sstream>
 #include <string>
@@ -165,6 +172,32 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
     auto calls = With(lines, "call");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
+}
+
+TEST_F(HeadlessRunnerTest, AudioPlaysHapticsAndTheStandInsCallsAppearInTheJournal) {
+    app::RunnerOptions o = Options("Spin");
+    o.frames = 4;
+    HeadlessRunner runner(o);
+    svc::ReviewFlow review;
+    std::string androidError;
+    runner.SetFrameObserver([&](eng::Engine& e, int64_t f) {
+        if (f != 1) return;
+        auto* source = e.CreateObject("Speaker")->AddComponent<eng::AudioSource>();
+        source->PlayOneShot(eng::AudioClip::MakeSilent("Pop", 0.5f));
+        eng::Haptics::Play(eng::HapticPreset::MediumImpact);
+        review.RequestReviewFlow();
+        try {
+            svc::AndroidJavaClass("com.example.Missing").CallStatic<void>("run");
+        } catch (const svc::AndroidJavaException& ex) {
+            androidError = ex.what();
+        }
+    });
+    std::ostringstream out, err;
+    ASSERT_EQ(runner.Run(out, err), HeadlessRunner::kDone) << err.str();
+    EXPECT_NE(androidError.find("com.example.Missing"), std::string::npos);
+    std::set<std::string> channels;
+    for (const auto& [i, line] : With(Lines(out.str()), "call")) channels.insert(line["call"].get<std::string>());
+    for (const char* c : {"audio", "haptics", "review", "android"}) EXPECT_TRUE(channels.count(c)) << c;
 }
 
 TEST_F(HeadlessRunnerTest, BadScriptLinesStopTheRunWithTheirLineNumber) {
