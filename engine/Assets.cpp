@@ -99,6 +99,7 @@ std::shared_ptr<Object> Assets::Load(std::type_index kind, std::string_view name
         } catch (const std::exception& e) {
             error = e.what();
         }
+        if (!asset && error == kWrongKind) continue;
         if (!asset) {
             Log::Error(fmt::format("Asset '{}' could not be loaded from {}: {}", key.name, path.string(),
                                    error.empty() ? "unreadable" : error));

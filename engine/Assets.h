@@ -19,7 +19,9 @@ struct AssetFile {
     std::filesystem::path path;
 };
 
-// Reads one asset of a kind from its file; returns null with `error` set when the file is unusable.
+// Reads one asset of a kind from its file; returns null with `error` set when the file is unusable,
+// or with `error` = Assets::kWrongKind when the file holds an asset of another kind (kinds that share
+// a file ending tell themselves apart by the content).
 using AssetLoader = std::function<std::shared_ptr<Object>(const AssetFile& file, std::string& error)>;
 
 // The asset store: loads assets by flat name and kind from the assets folder and caches them by
@@ -28,6 +30,9 @@ using AssetLoader = std::function<std::shared_ptr<Object>(const AssetFile& file,
 // (a wrong kind counts as none); an unreadable file answers null with one error line.
 class Assets final : public EngineService {
 public:
+    // The error a loader gives for a file of another kind: that file counts as none, silently.
+    static constexpr const char* kWrongKind = "<wrong kind>";
+
     explicit Assets(Engine& engine);
     ~Assets() override;
 
