@@ -121,10 +121,6 @@ protected:
         return cube;
     }
 
-    void Tap(glm::vec2 p) {
-        Input::InjectTap(p);
-        Step();
-    }
     std::vector<std::string> TakeJournal() {
         std::vector<std::string> out = std::move(journal_.lines);
         journal_.Clear();

@@ -15,10 +15,6 @@ protected:
         AddTemplate("Other", false);
         Managers::UI();  // builds the hub, whose Update is the watch
     }
-    void SetOnline(bool on) {
-        engine().app().reachability = on ? eng::NetworkReachability::ReachableViaCarrierDataNetwork
-                                         : eng::NetworkReachability::NotReachable;
-    }
     UIManager& ui() { return *Managers::UI(); }
 };
 

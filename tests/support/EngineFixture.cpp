@@ -1,5 +1,6 @@
 #include "tests/support/EngineFixture.h"
 
+#include "engine/Input.h"
 #include "engine/Storage.h"
 
 
@@ -18,6 +19,16 @@ EngineTest::~EngineTest() {
 
 void EngineTest::Step(int frames, double dt) {
     for (int i = 0; i < frames; ++i) engine_->Step(dt);
+}
+
+void EngineTest::Tap(glm::vec2 position) {
+    eng::Input::InjectTap(position);
+    Step();
+}
+
+void EngineTest::SetOnline(bool on) {
+    engine_->app().reachability = on ? eng::NetworkReachability::ReachableViaCarrierDataNetwork
+                                     : eng::NetworkReachability::NotReachable;
 }
 
 void EngineTest::StepSeconds(double seconds, double dt) {

@@ -27,6 +27,10 @@ protected:
     void Step(int frames = 1, double dt = 1.0 / 60.0);
     // Steps whole frames until at least `seconds` of real time have passed.
     void StepSeconds(double seconds, double dt = 1.0 / 60.0);
+    // A press and a release at a screen position, delivered in the next frame (stepped here).
+    void Tap(glm::vec2 position);
+    // Internet reachability as the device reports it (by carrier when on).
+    void SetOnline(bool on);
 
 private:
     std::unique_ptr<eng::LogCapture> log_;
