@@ -8,8 +8,13 @@
 void BaseScene::Awake() {
     Init();
     Managers::Scene()->SetCurrentScene(this);
-    // One input event system per scene: made from its template when there is none, woken when asleep.
-    if (auto* events = eng::Engine::Get().FindObjectOfType<eng::EventSystem>(true)) {
+    // One input event system per scene: an active one is made sure to be enabled, and without one the
+    // template "EventSystem" is instanced.
+    eng::EventSystem* events = nullptr;
+    eng::Engine::Get().ForEachObject([&](eng::GameObject& go) {
+        if (!events && go.activeInHierarchy()) events = go.GetComponent<eng::EventSystem>();
+    });
+    if (events) {
         events->gameObject().SetActive(true);
         events->SetEnabled(true);
     } else {

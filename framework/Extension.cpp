@@ -94,9 +94,3 @@ void Extension::AddButtonEvent(eng::Button* button, std::function<void()> action
     animator->runtimeAnimatorController = Managers::Resource()->Load<eng::AnimatorController>("ButtonAnimation");
     if (GameManager* game = Managers::Game()) game->Haptic(eng::HapticPreset::LightImpact);
 }
-
-void Extension::BindEvent(eng::GameObject* go, void (*action)(eng::PointerEventData&), Define::UIEvent type) {
-    UI_Base::BindEvent(go, action, type);
-}
-
-void Extension::BindEvent(eng::GameObject* go, void (*action)()) { UI_Base::BindEvent(go, action); }

@@ -11,6 +11,7 @@
 
 #include "engine/Engine.h"
 #include "framework/Define.h"
+#include "framework/UI_Base.h"
 
 namespace eng {
 class ParticleSystem;
@@ -67,10 +68,11 @@ public:
     // Replaces the click listeners that code gave `button` with `action`; with `isAni` the button gets
     // the press animation "ButtonAnimation" and one light haptic is requested now.
     static void AddButtonEvent(eng::Button* button, std::function<void()> action, bool isAni = true);
-    // Same as UI_Base::BindEvent.
-    static void BindEvent(eng::GameObject* go, void (*action)(eng::PointerEventData&),
-                          Define::UIEvent type = Define::UIEvent::Click);
-    static void BindEvent(eng::GameObject* go, void (*action)());
+    // Same as UI_Base::BindEvent, every form.
+    template <class... A>
+    static void BindEvent(eng::GameObject* go, A&&... args) {
+        UI_Base::BindEvent(go, std::forward<A>(args)...);
+    }
 
     // Discards a task's result.
     template <class T>

@@ -1,7 +1,9 @@
 #include "framework/GameKinds.h"
 
 #include "engine/Fields.h"
+#include "framework/CursorManager.h"
 #include "framework/GameScene.h"
+#include "framework/JoyStickController.h"
 #include "framework/Poolable.h"
 #include "framework/UI_EventHandler.h"
 #include "framework/UI_Popup.h"
@@ -17,6 +19,8 @@ void RegisterGameKinds() {
         eng::RegisterKind<UI_PopupDemo>("UI_PopupDemo", {});
         eng::RegisterKind<UI_EventHandler>("UI_EventHandler", {});
         eng::RegisterKind<UI_GameScene>("UI_GameScene", {});
+        eng::RegisterKind<JoyStickController>("JoyStickController", {});
+        eng::RegisterKind<CursorManager>("CursorManager", {});
         eng::RegisterKind<CameraManager>("CameraManager", {eng::Field("followSpeed", &CameraManager::followSpeed)});
         return true;
     }();

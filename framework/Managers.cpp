@@ -62,11 +62,12 @@ void Managers::Init() {
     step("@Managers");
 
     if (eng::GameObject* transition = hub->_resource->Instantiate("SceneTrasition")) {
-        transition->transform().SetParent(&go->transform(), true);
-        if (auto* animator = transition->GetComponent<eng::Animator>())
+        if (auto* animator = transition->GetComponent<eng::Animator>()) {
+            transition->transform().SetParent(&go->transform(), true);
             hub->_scene->SetSceneTrasitionAni(animator);
-        else
+        } else {
             eng::Log::Warning("\"SceneTrasition\" has no animator: scene changes will not fade");
+        }
     }
     step("SceneTrasition");
 

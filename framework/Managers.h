@@ -48,8 +48,10 @@ public:
     bool isInternetOn = true;
     eng::Ref<UI_PopupInternet> popup;
 
-    // For tests: whether a hub exists now (without building one).
+    // Whether a hub exists now (without building one).
     static bool Exists() { return static_cast<bool>(_instance); }
+    // The hub as a reference that tests false once it is gone (for work that outlives a frame).
+    static eng::Ref<Managers> Hub() { return _instance; }
     // The steps of the last build, in the order they ran (for the start-up checks).
     static const std::vector<std::string>& BuildSteps() { return _buildSteps; }
 

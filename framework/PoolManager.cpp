@@ -20,10 +20,11 @@ Poolable* PoolManager::Pool::Create() {
 
 void PoolManager::Pool::Push(Poolable* poolable) {
     if (!eng::Ref<Poolable>(poolable) || poolable->inPool) return;
+    // Marked first: a release made from the instance's own OnDisable below is then ignored too.
+    poolable->inPool = true;
     poolable->transform().SetParent(Root(), true);
     poolable->gameObject().SetActive(false);
     poolable->SetIsUsing(false);
-    poolable->inPool = true;
     _poolStack.push(poolable);
 }
 
@@ -35,9 +36,10 @@ Poolable* PoolManager::Pool::Pop(eng::Transform* parent) {
         _poolStack.pop();
     }
     if (!poolable) poolable = Create();
-    poolable->inPool = false;
     poolable->gameObject().SetActive(true);
-    if (!eng::Ref<Poolable>(poolable)) return nullptr;  // its enable-time behaviour destroyed it
+    // Cleared only once it is active: a release from its own OnEnable is ignored, never pushed while
+    // it is being handed out.
+    poolable->inPool = false;
     if (!parent) {
         BaseScene* scene = Managers::Scene()->CurrentScene();
         if (scene)

@@ -38,10 +38,11 @@ void SceneManagerEx::PlayTransition(int hash) {
 }
 
 eng::Routine SceneManagerEx::LoadSceneRoutine(Define::Scene type) {
+    // The change runs on the engine, not on an object: it ends if its hub went away meanwhile.
+    const eng::Ref<Managers> hub = Managers::Hub();
+    auto hubAlive = [hub] { return static_cast<bool>(hub); };
     PlayTransition(fadeOutHash);
     co_await eng::WaitForSecondsRealtime{0.5f};
-    // The change runs on the engine, not on an object: it ends if its hub went away meanwhile.
-    auto hubAlive = [this] { return Managers::Exists() && Managers::Scene() == this; };
     if (!hubAlive()) co_return;
     Managers::Clear();
     if (eng::Animator* animator = _sceneTrasitionAni.Get())

@@ -27,7 +27,7 @@ public:
     // resource manager's line, when the template is missing.
     template <class T>
     T* ShowSceneUI(std::string name = {}) {
-        if (name.empty()) name = eng::TypeName(typeid(T));
+        if (name.empty()) name = KindName<T>();
         eng::GameObject* go = Managers::Resource()->Instantiate(name);
         if (!go) return nullptr;
         T* sceneUI = Util::GetOrAddComponent<T>(go);
@@ -40,7 +40,7 @@ public:
     // with the stack and the counter unchanged, when the template is missing.
     template <class T>
     T* ShowPopupUI(std::string name = {}) {
-        if (name.empty()) name = eng::TypeName(typeid(T));
+        if (name.empty()) name = KindName<T>();
         eng::GameObject* go = Managers::Resource()->Instantiate(name);
         if (!go) return nullptr;
         Extension::GetOrAddComponent<eng::GraphicRaycaster>(go);
@@ -56,7 +56,7 @@ public:
     // Makes an element of kind T from the template `name` (default: T's name), under `parent`.
     template <class T>
     T* MakeSubItem(eng::Transform* parent = nullptr, std::string name = {}) {
-        if (name.empty()) name = eng::TypeName(typeid(T));
+        if (name.empty()) name = KindName<T>();
         eng::GameObject* go = Managers::Resource()->Instantiate(name);
         if (!go) return nullptr;
         if (parent) go->transform().SetParent(parent, true);
@@ -83,6 +83,13 @@ public:
     UI_Popup* topPopup() const { return _popupStack.empty() ? nullptr : _popupStack.back().Get(); }
 
 private:
+    // The kind's own name, without its namespace ("UI_GameScene").
+    template <class T>
+    static std::string KindName() {
+        std::string full = eng::TypeName(typeid(T));
+        const size_t colon = full.rfind("::");
+        return colon == std::string::npos ? full : full.substr(colon + 2);
+    }
     void CopyScaler(eng::CanvasScaler& to) const;
 
     int _order = 10;

@@ -2,24 +2,17 @@
 
 #include "framework/UI_EventHandler.h"
 
-void UI_Base::BindEvent(eng::GameObject* go, void (*action)(eng::PointerEventData&), Define::UIEvent type) {
-    if (!go) return;
+eng::Event<eng::PointerEventData&>* UI_Base::DataList(eng::GameObject* go, Define::UIEvent type) {
+    if (!go) return nullptr;
     UI_EventHandler* evt = Util::GetOrAddComponent<UI_EventHandler>(go);
     switch (type) {
-        case Define::UIEvent::Click:
-            evt->OnClickHandler.Remove(action);
-            evt->OnClickHandler.Add(action);
-            break;
-        case Define::UIEvent::Drag:
-            evt->OnDragHandler.Remove(action);
-            evt->OnDragHandler.Add(action);
-            break;
+        case Define::UIEvent::Click: return &evt->OnClickHandler;
+        case Define::UIEvent::Drag: return &evt->OnDragHandler;
     }
+    return nullptr;
 }
 
-void UI_Base::BindEvent(eng::GameObject* go, void (*action)()) {
-    if (!go) return;
-    UI_EventHandler* evt = Util::GetOrAddComponent<UI_EventHandler>(go);
-    evt->OnClickAction.Remove(action);
-    evt->OnClickAction.Add(action);
+eng::Event<>* UI_Base::ClickActions(eng::GameObject* go) {
+    if (!go) return nullptr;
+    return &Util::GetOrAddComponent<UI_EventHandler>(go)->OnClickAction;
 }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/Fields.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -39,19 +40,34 @@ public:
     eng::GameObject* GetObject(E value) const { return Get<eng::GameObject>(value); }
     template <class E>
     eng::Text* GetText(E value) const { return Get<eng::Text>(value); }
+    // The text package's UI text: the engine has one UI text kind, so this is GetText.
     template <class E>
-    eng::Text3D* GetTextMesh(E value) const { return Get<eng::Text3D>(value); }
+    eng::Text* GetTextMesh(E value) const { return Get<eng::Text>(value); }
     template <class E>
     eng::Button* GetButton(E value) const { return Get<eng::Button>(value); }
     template <class E>
     eng::Image* GetImage(E value) const { return Get<eng::Image>(value); }
 
     // Takes or adds the object's UI_EventHandler and binds the action: Click into OnClickHandler,
-    // Drag into OnDragHandler; any other kind binds nothing.
+    // Drag into OnDragHandler; any other kind binds nothing. An action bound again sits once in its
+    // list, at the end. Actions are free functions or an object with a member function.
     static void BindEvent(eng::GameObject* go, void (*action)(eng::PointerEventData&),
-                          Define::UIEvent type = Define::UIEvent::Click);
+                          Define::UIEvent type = Define::UIEvent::Click) {
+        if (auto* list = DataList(go, type)) Rebind(*list, action);
+    }
+    template <class C>
+    static void BindEvent(eng::GameObject* go, C* target, void (C::*action)(eng::PointerEventData&),
+                          Define::UIEvent type = Define::UIEvent::Click) {
+        if (auto* list = DataList(go, type)) Rebind(*list, target, action);
+    }
     // The same for an action without arguments, into OnClickAction.
-    static void BindEvent(eng::GameObject* go, void (*action)());
+    static void BindEvent(eng::GameObject* go, void (*action)()) {
+        if (auto* list = ClickActions(go)) Rebind(*list, action);
+    }
+    template <class C>
+    static void BindEvent(eng::GameObject* go, C* target, void (C::*action)()) {
+        if (auto* list = ClickActions(go)) Rebind(*list, target, action);
+    }
 
 protected:
     // Binds, for each member of E, the first T on this object or a descendant (inactive included)
@@ -81,5 +97,14 @@ protected:
     }
 
 private:
+    // The handler's list for a pointer-data action of `type` (the handler added when missing), or null.
+    static eng::Event<eng::PointerEventData&>* DataList(eng::GameObject* go, Define::UIEvent type);
+    static eng::Event<>* ClickActions(eng::GameObject* go);
+    template <class Ev, class... H>
+    static void Rebind(Ev& list, H... handler) {
+        list.Remove(handler...);
+        list.Add(handler...);
+    }
+
     std::unordered_map<std::type_index, std::vector<eng::ObjectId>> _objects;
 };

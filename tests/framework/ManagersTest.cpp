@@ -57,3 +57,17 @@ TEST_F(ManagersTest, SwitchesReadTrueAtFirstStartAndAreWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ManagersTest, ASwitchWrittenWithItsValueIsSavedAgain) {
+    std::vector<std::string> saved;
+    engine().Service<eng::Storage>().SetSaveObserver([&](const std::string& key, const nlohmann::json&) { saved.push_back(key); });
+    Managers::Data();
+    EXPECT_EQ(saved, (std::vector<std::string>{"Haptic", "Sound"}));  // the build writes both back, in that order
+    Managers::Data()->SetUseSound(true);
+    EXPECT_EQ(saved.back(), "Sound");
+    EXPECT_EQ(saved.size(), 3u);
+}
+
+}  // namespace

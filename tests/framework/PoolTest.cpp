@@ -121,3 +121,33 @@ TEST_F(PoolTest, HandOutWithoutASceneRootStaysInTheActiveScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// Releases its own object from its OnDisable: a second release inside the first.
+class ReleasesOnDisable : public eng::Component {
+public:
+    void OnDisable() override { Managers::Resource()->Destroy(&gameObject()); }
+};
+
+TEST_F(PoolTest, AReleaseFromTheInstancesOwnDisableIsIgnored) {
+    AddTemplate("Echo", true, [](eng::GameObject& t) { t.AddComponent<ReleasesOnDisable>(); });
+    eng::GameObject* a = res().Instantiate("Echo");
+    res().Destroy(a);
+    const PoolManager::Pool* echo = Managers::Pool()->FindPool("Echo");
+    EXPECT_EQ(echo->IdleCount(), 5u);
+    EXPECT_NE(res().Instantiate("Echo"), res().Instantiate("Echo"));
+}
+
+TEST_F(PoolTest, APoolsTemplateLoadsAndARenamedInstanceIsDestroyedOnRelease) {
+    eng::GameObject* coin = res().Instantiate("Coin");
+    EXPECT_EQ(res().Load<eng::GameObject>("Coin"), Managers::Pool()->GetOriginal("Coin"));
+    coin->SetName("Coin (renamed)");
+    eng::Ref<eng::GameObject> ref(coin);
+    res().Destroy(coin);
+    Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(pool()->IdleCount(), 4u);
+}
+
+}  // namespace

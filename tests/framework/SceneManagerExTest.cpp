@@ -28,15 +28,19 @@ TEST_F(SceneManagerExTest, FadeOutWaitClearLoadHeldThenFadeInAndActivate) {
     SceneManagerEx* scenes = Managers::Scene();
     eng::Ref<eng::GameObject> oldRoot(engine().Find("GameScene"));
     eng::Ref<eng::GameObject> kept(engine().Find("@Managers"));
+    ASSERT_NE(Managers::UI()->ShowPopupUI<UI_PopupInternet>(), nullptr);
     scenes->LoadScene(Define::Scene::Loading);
     EXPECT_EQ(State(), scenes->fadeOutHash);
     StepSeconds(0.45);
-    EXPECT_TRUE(oldRoot);  // nothing cleared before 500 ms
+    EXPECT_EQ(Managers::UI()->popupCount(), 1u);  // nothing cleared before 500 ms
+    EXPECT_TRUE(oldRoot);
     EXPECT_EQ(engine().activeScene().name(), "Game");
     StepSeconds(0.2);
     // Faded back in once the load reached 0.9; the swap follows at a frame's end.
     StepSeconds(0.1);
     EXPECT_EQ(State(), scenes->fadeInHash);
+    EXPECT_EQ(Managers::UI()->popupCount(), 0u);
+    EXPECT_EQ(transition->runtimeAnimatorController->Name(), "SceneTrasitionAnimator");
     EXPECT_FALSE(oldRoot);
     EXPECT_EQ(engine().activeScene().name(), "Loading");
     EXPECT_TRUE(kept);

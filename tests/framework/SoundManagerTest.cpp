@@ -4,6 +4,7 @@
 #include "engine/Journal.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
+#include "framework/ResourceManager.h"
 #include "framework/SoundManager.h"
 #include "tests/support/GameFixture.h"
 
@@ -73,13 +74,18 @@ TEST_F(SoundManagerTest, EffectsOverlapAndMaxCountPlaysAsAnEffect) {
     EXPECT_FALSE(bgm().isPlaying());
 }
 
-TEST_F(SoundManagerTest, MissingClipLogsAtEveryPlayButLoadsOnce) {
+TEST_F(SoundManagerTest, MissingClipLogsAtEveryPlayButLoadsOnceUntilClear) {
     sound().Play("Ghost");
-    size_t loads = assets().fileLoads();
+    // Even once the resource cache forgets the miss and the clip exists, the effect cache holds it.
+    Managers::Resource()->Clear();
+    assets().Add(typeid(eng::AudioClip), "Ghost", eng::AudioClip::MakeSilent("Ghost", 1.0f));
     sound().Play("Ghost");
     EXPECT_EQ(log().Count(eng::LogChannel::Info, "AudioClip Missing ! Ghost"), 2);
-    EXPECT_EQ(assets().fileLoads(), loads);
     EXPECT_TRUE(plays().empty());
+    // After Clear the next play loads it anew.
+    sound().Clear();
+    sound().Play("Ghost");
+    EXPECT_EQ(plays().size(), 1u);
 }
 
 TEST_F(SoundManagerTest, AllStopAndClear) {

@@ -1,6 +1,7 @@
 // Start-up of the authored Game scene, end to end.
 #include <gtest/gtest.h>
 
+#include "engine/Animator.h"
 #include "engine/Data.h"
 #include "engine/EventSystem.h"
 #include "engine/Storage.h"
@@ -71,11 +72,11 @@ TEST_F(StartupRoadTest, TheGameSceneBuildsTheHubInOrderAndStarts) {
     for (const auto& e : log().Entries()) EXPECT_EQ(e.channel, eng::LogChannel::Info) << e.text;
 }
 
-TEST_F(StartupRoadTest, AFollowSpeedOtherThanZeroStaysAndASleepingEventSystemIsWoken) {
+TEST_F(StartupRoadTest, AFollowSpeedOtherThanZeroStaysAndADisabledEventSystemIsEnabled) {
     RegisterVariant(R"({"objects": [
         {"name": "Main Camera", "tag": "MainCamera",
          "components": [{"kind": "Camera"}, {"kind": "CameraManager", "followSpeed": 4.5}]},
-        {"name": "Events", "active": false, "components": [{"kind": "EventSystem", "enabled": false}]},
+        {"name": "Events", "components": [{"kind": "EventSystem", "enabled": false}]},
         {"name": "GameScene", "components": [{"kind": "GameScene"}]}]})");
     ASSERT_TRUE(engine().Boot("Variant"));
     EXPECT_EQ(Managers::Camera()->followSpeed, 4.5f);
@@ -83,6 +84,42 @@ TEST_F(StartupRoadTest, AFollowSpeedOtherThanZeroStaysAndASleepingEventSystemIsW
     ASSERT_NE(events, nullptr);
     EXPECT_TRUE(events->GetComponent<eng::EventSystem>()->enabled());
     EXPECT_EQ(engine().Find("EventSystem"), nullptr);  // none instanced
+}
+
+TEST_F(StartupRoadTest, AnEventSystemOnAnInactiveObjectDoesNotCountAndOneIsInstanced) {
+    RegisterVariant(R"({"objects": [
+        {"name": "Events", "active": false, "components": [{"kind": "EventSystem"}]},
+        {"name": "GameScene", "components": [{"kind": "GameScene"}]}]})");
+    ASSERT_TRUE(engine().Boot("Variant"));
+    EXPECT_NE(engine().Find("EventSystem"), nullptr);
+}
+
+// Sits on the transition template and looks at the hub while the build instances it.
+class BuildWitness : public eng::Component {
+public:
+    void Awake() override {
+        poolRootYet = engine().Find("@Pool_Root") != nullptr;
+        gameManagerYet = engine().Find("@Managers")->GetComponent<GameManager>() != nullptr;
+        hubSetYet = Managers::Exists();
+    }
+    static eng::Engine& engine() { return eng::Engine::Get(); }
+    static inline bool poolRootYet = true, gameManagerYet = true, hubSetYet = false;
+};
+
+TEST_F(StartupRoadTest, TheTransitionIsMadeWithTheHubSetBeforeTheGameManagerAndThePoolsAndSavesComeInOrder) {
+    eng::RegisterKind<BuildWitness>("BuildWitness", {});
+    AddTemplate("SceneTrasition", false, [](eng::GameObject& t) {
+        t.AddComponent<eng::Animator>();
+        t.AddComponent<BuildWitness>();
+    });
+    std::vector<std::string> saved;
+    engine().Service<eng::Storage>().SetSaveObserver(
+        [&](const std::string& key, const nlohmann::json&) { saved.push_back(key); });
+    ASSERT_TRUE(engine().Boot("Game"));
+    EXPECT_TRUE(BuildWitness::hubSetYet);
+    EXPECT_FALSE(BuildWitness::gameManagerYet);
+    EXPECT_FALSE(BuildWitness::poolRootYet);
+    EXPECT_EQ(saved, (std::vector<std::string>{"Haptic", "Sound"}));
 }
 
 TEST_F(StartupRoadTest, AMissingCameraOrTransitionIsOneLineAndTheStartGoesOn) {

@@ -194,12 +194,20 @@ TEST_F(UIManagerTest, EventHandlerRunsTheHandlerThenTheActionAndBindsEachOnce) {
     UI_Base::BindEvent(go, &OnClickPlain);
     UI_Base::BindEvent(go, &OnClickData);
     UI_Base::BindEvent(go, &OnClickData);
-    Extension::BindEvent(go, &OnClickData, static_cast<Define::UIEvent>(5));  // binds nothing
     auto* handler = go->GetComponent<UI_EventHandler>();
     ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->OnClickHandler.Count(), 1u);
     eng::PointerEventData data;
     handler->OnPointerClick(data);
     EXPECT_EQ(g_events, (std::vector<std::string>{"handler", "action"}));
+
+    // Another kind still adds the handler but binds nothing.
+    eng::GameObject* other = engine().CreateObject("other");
+    Extension::BindEvent(other, &OnClickData, static_cast<Define::UIEvent>(5));
+    auto* added = other->GetComponent<UI_EventHandler>();
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->OnClickHandler.Empty());
+    EXPECT_TRUE(added->OnDragHandler.Empty());
 }
 
 }  // namespace
@@ -235,6 +243,32 @@ TEST_F(UIManagerTest, PointerEventsFromTheEventSystemReachAnEventHandlersLists) 
     eng::Input::InjectPointerUp({280, 490});
     Step();
     EXPECT_EQ(g_pointer, (std::vector<std::string>{"down", "drag", "up", "click"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIManagerTest, PopupAnimationsRunOnRealTimeAndATransitionBlocksAnother) {
+    ShowScreen();
+    Popup* popup = ui().ShowPopupUI<Popup>("Popup");
+    engine().SetTimeScale(0);
+    int opened = 0;
+    popup->OpenPop(popup->transform(), [&] { ++opened; });
+    EXPECT_EQ(popup->transform().localScale(), glm::vec3(0));
+    EXPECT_TRUE(popup->isTransition());
+    StepSeconds(0.35);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(popup->isTransition());
+    EXPECT_NEAR(popup->transform().localScale().x, 1.0f, 1e-4f);
+
+    // An open asked for while the close runs, without forcing, never starts nor runs its action.
+    popup->ClosePop(popup->transform());
+    int blocked = 0;
+    popup->OpenPop(popup->transform(), [&] { ++blocked; });
+    StepSeconds(0.35);
+    EXPECT_EQ(blocked, 0);
+    EXPECT_EQ(ui().popupCount(), 0u);  // the close closed it
 }
 
 }  // namespace

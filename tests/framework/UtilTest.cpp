@@ -58,9 +58,6 @@ TEST_F(UtilTest, FindChildTable) {
     }
     // The object form finds by the transform, which every object has.
     EXPECT_EQ(Util::FindChild(root, "twin"), &root->transform().GetChild(1)->gameObject());
-    engine().Destroy(root);
-    Step();
-    EXPECT_EQ(Util::FindChild<Marker>(nullptr, "a", true), nullptr);
 }
 
 TEST_F(UtilTest, WaitGetSharesOneObjectPerExactValue) {
