@@ -1,5 +1,7 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/CommandLine.h"
+
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -27,14 +29,6 @@ namespace app {
 namespace {
 
 constexpr int64_t kMaxFrames = 1'000'000'000;
-
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
 
 // Sends every log line to the journal while it lives, with the console quiet. Installed before the
 // engine exists and removed after it is gone, so no line of the run is lost.
@@ -135,40 +129,20 @@ std::string RunnerUsage() {
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args, std::string& error) {
     RunnerOptions o;
     o.assetsDir = DefaultAssetsDir();
-    bool sceneGiven = false, framesGiven = false, dataGiven = false;
+    bool framesGiven = false, dataGiven = false;
     std::optional<double> seconds;
     auto fail = [&error](std::string message) -> std::optional<RunnerOptions> {
         error = std::move(message);
         return std::nullopt;
     };
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            if (sceneGiven) return fail(fmt::format("unexpected argument '{}' (give one scene name)", arg));
-            o.scene = arg;
-            sceneGiven = true;
-            continue;
-        }
-        std::string name = arg, value;
-        bool inlineValue = false;
-        if (size_t eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inlineValue = true;
-        }
-        static const char* const kOptions[] = {"--assets", "--script", "--frames", "--seconds",
-                                               "--dt",     "--seed",   "--data",   "--journal"};
-        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
-            return fail(fmt::format("unknown option '{}'", name));
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) return fail(fmt::format("option {} needs a value", name));
-            value = args[++i];
-        }
+    static constexpr std::string_view kValued[] = {"--assets", "--script", "--frames", "--seconds",
+                                                   "--dt",     "--seed",   "--data",   "--journal"};
+    std::optional<CommandLine> line = SplitCommandLine(args, kValued, {}, error);
+    if (!line) return std::nullopt;
+    o.help = line->help;
+    if (line->scene) o.scene = *line->scene;
+    for (const auto& [name, value] : line->options) {
         if (name == "--frames") {
             int64_t n = 0;
             if (!ParseNumber(value, n) || n < 0 || n > kMaxFrames)

@@ -80,7 +80,7 @@ void Engine::LogException(std::string_view where, std::string_view what) {
 }
 
 void Engine::AddPhaseHandler(Phase phase, std::function<void()> handler) {
-    phaseHandlers_[static_cast<int>(phase)].push_back(std::move(handler));
+    phaseHandlers_[static_cast<int>(phase)].push_back(std::make_unique<std::function<void()>>(std::move(handler)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -161,8 +161,8 @@ void Engine::RunPhase(Phase phase, const char* what) {
     // By index: a handler may make a service that adds a handler to this very phase.
     auto& handlers = phaseHandlers_[static_cast<int>(phase)];
     for (size_t i = 0; i < handlers.size(); ++i) {
-        auto handler = handlers[i];
-        Guard(what, handler);
+        std::function<void()>* handler = handlers[i].get();
+        Guard(what, [handler] { (*handler)(); });
     }
 }
 

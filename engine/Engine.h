@@ -298,7 +298,8 @@ private:
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> postedRunning_;
 
-    std::vector<std::function<void()>> phaseHandlers_[4];
+    // Behind stable pointers: a handler may add handlers (to any phase) while it runs.
+    std::vector<std::unique_ptr<std::function<void()>>> phaseHandlers_[4];
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<EngineService*> serviceOrder_;
     Engine* previous_ = nullptr;
