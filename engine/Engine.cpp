@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -52,20 +53,28 @@ Engine::Engine() : previous_(g_current) {
 
 Engine::~Engine() {
     // Tear down without callbacks: routines first (their frames may hold refs), then objects.
-    for (auto& r : routines_)
-        if (r && r->root) r->root.destroy();
+    tearingDown_ = true;
+    // By index, each frame taken out of its record before it goes: a frame's destructors may stop or
+    // start routines.
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* r = routines_[i].get();
+        if (!r) continue;
+        r->stopped = true;
+        if (auto h = std::exchange(r->root, {})) h.destroy();
+    }
     routines_.clear();
     live_.clear();
     startQueue_.clear();
-    // Free children before parents so no transform points at a freed parent.
     while (!objects_.empty()) {
-        objects_.back().reset();
+        std::unique_ptr<GameObject> last = std::move(objects_.back());
         objects_.pop_back();
+        last.reset();
     }
     // Services last, newest first: objects may have called into them while going.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(typeid(**it));
     services_.clear();
-    g_current = previous_;
+    // Engines normally go in the reverse order of their making; unlink this one wherever it stands.
+    if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::Get() {
@@ -87,7 +96,8 @@ void Engine::AddPhaseHandler(Phase phase, std::function<void()> handler) {
 // Frame
 
 void Engine::Step(double realDt) {
-    if (realDt < 0) realDt = 0;
+    if (!(realDt >= 0) || !std::isfinite(realDt)) realDt = 0;  // a bad delta never poisons the clocks
+    stepping_ = true;
     // 1. clocks
     ++time_.frameCount;
     time_.unscaledDeltaTime = static_cast<float>(realDt);
@@ -129,10 +139,12 @@ void Engine::Step(double realDt) {
         auto loads = std::move(pendingLoads_);
         pendingLoads_.clear();
         for (auto& load : loads) {
+            const RegisteredScene* scene = FindScene(load.scene);
             if (!load.prepared) {
                 std::string error;
-                if (load.scene->source.prepare && !load.scene->source.prepare(error)) {
-                    Log::Error(fmt::format("Scene '{}' could not be loaded: {}", load.scene->name, error));
+                if (!scene || (scene->source.prepare && !scene->source.prepare(error))) {
+                    Log::Error(fmt::format("Scene '{}' could not be loaded: {}", load.scene,
+                                           scene ? error : "it is no longer in the build's scene list"));
                     load.op->failed_ = true;
                     load.op->done_ = true;
                     load.op->progress_ = 1.0f;
@@ -142,7 +154,7 @@ void Engine::Step(double realDt) {
                 load.op->progress_ = 0.9f;
             }
             if (load.op->allowActivation_ && load.startFrame < time_.frameCount) {
-                DoLoad(*load.scene);
+                DoLoad(load.scene);
                 load.op->progress_ = 1.0f;
                 load.op->done_ = true;
             } else {
@@ -154,6 +166,7 @@ void Engine::Step(double realDt) {
     CompactRoutines();
 
     // 10. drawing
+    stepping_ = false;
     RunPhase(Phase::Draw, "draw");
 }
 
@@ -174,7 +187,7 @@ bool Engine::Boot(const std::string& firstScene) {
 }
 
 void Engine::SetTimeScale(float scale) {
-    if (!(scale >= 0)) scale = 0;  // negative or NaN: stop
+    if (!(scale >= 0) || !std::isfinite(scale)) scale = 0;  // negative, NaN or infinite: stop
     time_.timeScale = scale;
 }
 
@@ -237,6 +250,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool isTempla
     go->transform_ = transform.get();
     go->components_.push_back(std::move(transform));
     go->building_ = building || (parent && parent->gameObject().building_);
+    go->destroyRequested_ = parent && parent->gameObject().destroyRequested_;
 
     if (parent) {
         go->transform_->parent_ = parent;
@@ -303,7 +317,10 @@ void Engine::RemoveRoot(GameObject* go) {
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    GameObject* root = Clone(original, parent, CloneAs::Building);
+    // A parent inside the original's own tree would grow the tree while it is copied: copy first.
+    const bool insideOriginal = parent && parent->IsChildOf(original.transform_);
+    GameObject* root = Clone(original, insideOriginal ? nullptr : parent, CloneAs::Building);
+    if (insideOriginal) root->transform_->SetParent(parent, false);
     if (worldPositionStays && !original.IsTemplate()) {
         root->transform_->SetPosition(original.transform_->position());
         root->transform_->SetRotation(original.transform_->rotation());
@@ -361,9 +378,18 @@ void Engine::SetActiveImpl(GameObject& go, bool active) {
     RefreshActive(go, p ? p->gameObject().activeInHierarchy_ : true);
 }
 
+void Engine::MarkDestroyRequested(GameObject& go, bool marked) {
+    // Pending destruction follows the tree: an object goes when it or an ancestor was asked to.
+    marked = marked || go.destroyRoot_;
+    if (go.destroyRequested_ == marked) return;
+    go.destroyRequested_ = marked;
+    for (Transform* c : go.transform_->children_) MarkDestroyRequested(c->gameObject(), marked);
+}
+
 void Engine::Reparented(GameObject& go) {
     if (go.isTemplate_) return;
     Transform* p = go.transform_->parent_;
+    if (!flushing_) MarkDestroyRequested(go, p && p->gameObject().destroyRequested_);
     RefreshActive(go, p ? p->gameObject().activeInHierarchy_ : true);
 }
 
@@ -374,8 +400,7 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     Ref<GameObject> self(&go);
     if (!go.building_) {
         if (!now && go.routineCount_ > 0) {
-            for (auto& r : routines_)
-                if (r && r->ownerObject == go.Id() && !r->stopped && !r->finished) StopRecord(*r);
+            StopRoutinesOnObject(go.Id());
         }
         for (size_t i = 0; i < go.components_.size(); ++i) {
             if (!self) return;
@@ -391,8 +416,14 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
 
 void Engine::ComponentActivation(Component& c) {
     GameObject& go = *c.gameObject_;
-    if (go.isTemplate_ || go.building_ || c.destroyRequested_) return;
+    if (go.isTemplate_ || go.building_) return;
     if (!c.CanDisable()) return;  // the transform: no callbacks
+    // A component on its way out still stops being live when its object goes inactive, and never
+    // starts being live again.
+    if (c.destroyRequested_) {
+        if (c.live_ && !(go.activeInHierarchy_ && c.enabled_)) Leaves(c);
+        return;
+    }
     Ref<Component> self(&c);
     if (go.activeInHierarchy_ && !c.awoken_) {
         c.awoken_ = true;
@@ -429,20 +460,24 @@ void Engine::Leaves(Component& c) {
 
 void Engine::RunStarts() {
     if (startQueue_.empty()) return;
-    std::vector<Component*> queue;
-    queue.swap(startQueue_);
-    for (size_t i = 0; i < queue.size(); ++i) {
-        Component* c = queue[i];
+    // Two member lists swapped, so steady frames allocate nothing; components enabled by a Start
+    // queue for the next frame.
+    startRunning_.swap(startQueue_);
+    for (size_t i = 0; i < startRunning_.size(); ++i) {
+        Component* c = startRunning_[i];
         if (!c) continue;
-        if (!c->live_) {
-            // Disabled before its first frame: Start waits until it is enabled and reaches a frame.
-            startQueue_.push_back(c);
-            continue;
-        }
         c->startQueued_ = false;
+        // Disabled before its first frame: it queues again when it is next enabled.
+        if (!c->live_) continue;
         c->started_ = true;
         Guard("Start", [&] { c->Start(); });
     }
+    startRunning_.clear();
+}
+
+void Engine::ForgetStart(Component* c) {
+    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(startRunning_.begin(), startRunning_.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Engine::RunUpdates(bool late) {
@@ -473,19 +508,14 @@ void Engine::CompactLive() {
 void Engine::Destroy(Object* object) {
     if (!object) return;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
-        if (go->destroyRequested_) return;
+        if (go->destroyRoot_) return;
         if (go->isTemplate_) {
             Log::Error(fmt::format("Destroy: '{}' is a template; templates are freed with their asset", go->name_));
             return;
         }
-        std::vector<GameObject*> stack{go};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->destroyRequested_ = true;
-            for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
-        }
-        destroyQueue_.push_back(go);
+        go->destroyRoot_ = true;
+        MarkDestroyRequested(*go, true);
+        destroyQueue_.push_back(go->Id());
         return;
     }
     if (auto* c = dynamic_cast<Component*>(object)) {
@@ -493,9 +523,9 @@ void Engine::Destroy(Object* object) {
             Log::Error(fmt::format("Destroy: the transform of '{}' cannot be destroyed alone", c->Name()));
             return;
         }
-        if (c->destroyRequested_) return;
+        if (c->IsDestroyRequested()) return;
         c->destroyRequested_ = true;
-        destroyQueue_.push_back(c);
+        destroyQueue_.push_back(c->Id());
         return;
     }
 }
@@ -510,39 +540,43 @@ void Engine::Flush() {
     flushing_ = true;
     while (!destroyQueue_.empty()) {
         std::vector<ObjectId> ids;
-        ids.reserve(destroyQueue_.size());
-        for (Object* o : destroyQueue_) ids.push_back(o->Id());
-        destroyQueue_.clear();
+        ids.swap(destroyQueue_);
         for (ObjectId id : ids) {
             Object* o = Object::Resolve(id);
             if (!o) continue;  // went with its parent earlier in this flush
-            if (auto* go = dynamic_cast<GameObject*>(o)) {
-                std::vector<GameObject*> tree;
-                CollectDestroyTree(go, tree);
-                std::vector<ObjectId> treeIds;
-                for (GameObject* g : tree) {
-                    treeIds.push_back(g->Id());
-                    g->destroyRequested_ = true;
-                }
-                // OnDisable for everything live, then OnDestroy for everything awake.
-                for (ObjectId gid : treeIds) {
-                    auto* g = static_cast<GameObject*>(Object::Resolve(gid));
-                    if (!g) continue;
-                    if (g->routineCount_ > 0) {
-                        for (auto& r : routines_)
-                            if (r && r->ownerObject == gid && !r->stopped && !r->finished) StopRecord(*r);
+            if (dynamic_cast<GameObject*>(o)) {
+                // OnDisable for everything live, then OnDestroy for everything awake; again for
+                // objects that those callbacks added to the dying tree (a few rounds at most).
+                for (int round = 0; round < 8; ++round) {
+                    auto* root = static_cast<GameObject*>(Object::Resolve(id));
+                    if (!root) break;
+                    std::vector<GameObject*> tree;
+                    CollectDestroyTree(root, tree);
+                    std::vector<ObjectId> fresh;
+                    for (GameObject* g : tree) {
+                        g->destroyRequested_ = true;
+                        if (!g->destroyCallbacksRun_) {
+                            g->destroyCallbacksRun_ = true;
+                            fresh.push_back(g->Id());
+                        }
                     }
-                    for (size_t i = 0; i < g->components_.size(); ++i) {
-                        Component* c = g->components_[i].get();
-                        if (c->live_) Leaves(*c);
+                    if (fresh.empty()) break;
+                    for (ObjectId gid : fresh) {
+                        auto* g = static_cast<GameObject*>(Object::Resolve(gid));
+                        if (!g) continue;
+                        if (g->routineCount_ > 0) StopRoutinesOnObject(gid);
+                        for (size_t i = 0; i < g->components_.size(); ++i) {
+                            Component* c = g->components_[i].get();
+                            if (c->live_) Leaves(*c);
+                        }
                     }
-                }
-                for (ObjectId gid : treeIds) {
-                    auto* g = static_cast<GameObject*>(Object::Resolve(gid));
-                    if (!g) continue;
-                    for (size_t i = 0; i < g->components_.size(); ++i) {
-                        Component* c = g->components_[i].get();
-                        if (c->awoken_ && c->CanDisable()) Guard("OnDestroy", [&] { c->OnDestroy(); });
+                    for (ObjectId gid : fresh) {
+                        auto* g = static_cast<GameObject*>(Object::Resolve(gid));
+                        if (!g) continue;
+                        for (size_t i = 0; i < g->components_.size(); ++i) {
+                            Component* c = g->components_[i].get();
+                            if (c->awoken_ && c->CanDisable()) Guard("OnDestroy", [&] { c->OnDestroy(); });
+                        }
                     }
                 }
                 if (auto* root = static_cast<GameObject*>(Object::Resolve(id))) FreeObject(root);
@@ -559,7 +593,7 @@ void Engine::Flush() {
 
 void Engine::FreeComponent(Component* c) {
     if (c->live_) Leaves(*c);
-    if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    if (c->startQueued_) ForgetStart(c);
     auto& comps = c->gameObject_->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
     if (it != comps.end()) comps.erase(it);
@@ -579,6 +613,8 @@ void Engine::FreeObject(GameObject* go) {
     // Children before parents.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
+        // Nothing that runs on a freed object may resume later.
+        if (g->routineCount_ > 0) StopRoutinesOnObject(g->Id());
         for (auto& c : g->components_) {
             Component* comp = c.get();
             if (comp->live_) {
@@ -586,8 +622,7 @@ void Engine::FreeObject(GameObject* go) {
                 if (comp->liveIndex_ >= 0) live_[comp->liveIndex_] = nullptr;
                 liveHoles_ = true;
             }
-            if (comp->startQueued_)
-                std::replace(startQueue_.begin(), startQueue_.end(), comp, static_cast<Component*>(nullptr));
+            if (comp->startQueued_) ForgetStart(comp);
         }
         g->transform_->children_.clear();
         size_t idx = g->engineIndex_;
@@ -602,7 +637,8 @@ void Engine::FreeObject(GameObject* go) {
 }
 
 void Engine::DestroyTemplate(GameObject* templateRoot) {
-    if (!templateRoot || !templateRoot->isTemplate_) return;
+    // At teardown every object goes anyway (a component may drop the last hold of a template then).
+    if (tearingDown_ || !templateRoot || !templateRoot->isTemplate_) return;
     FreeObject(templateRoot);
 }
 
@@ -694,7 +730,15 @@ bool Engine::LoadScene(std::string_view name) {
         Log::Error(fmt::format("Scene '{}' could not be loaded: {}", scene->name, error));
         return false;
     }
-    return DoLoad(*scene);
+    if (MustDeferLoad()) {
+        // Asked for from a callback: the walk in progress must not lose its objects, so the swap
+        // happens at this frame's end, like an allowed background load.
+        auto op = std::make_shared<AsyncOperation>();
+        op->progress_ = 0.9f;
+        pendingLoads_.push_back({op, scene->name, time_.frameCount - 1, true});
+        return true;
+    }
+    return DoLoad(scene->name);
 }
 
 bool Engine::LoadScene(int buildIndex) {
@@ -717,7 +761,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
         op->progress_ = 1.0f;
         return op;
     }
-    pendingLoads_.push_back({op, scene, time_.frameCount});
+    pendingLoads_.push_back({op, scene->name, time_.frameCount});
     return op;
 }
 
@@ -735,24 +779,43 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
     return LoadSceneAsync(scene->name);
 }
 
-bool Engine::DoLoad(const RegisteredScene& scene) {
-    // Single mode: everything not kept across loads goes, with its callbacks, before the new scene exists.
+bool Engine::DoLoad(const std::string& name) {
+    // Single mode: everything not kept across loads goes, with its callbacks, before the new scene
+    // exists. Objects that those callbacks make in the old scenes go too (a few rounds at most).
+    for (int round = 0; round < 8; ++round) {
+        bool any = false;
+        for (size_t s = 1; s < scenes_.size(); ++s)
+            for (GameObject* root : std::vector<GameObject*>(scenes_[s]->roots_)) {
+                any = true;
+                Destroy(root);
+            }
+        if (!any) break;
+        Flush();
+    }
+    // Whatever still stands in the old scenes (made at every round) moves to the new one.
+    std::vector<GameObject*> leftovers;
     for (size_t s = 1; s < scenes_.size(); ++s)
-        for (GameObject* root : std::vector<GameObject*>(scenes_[s]->roots_)) Destroy(root);
-    Flush();
+        leftovers.insert(leftovers.end(), scenes_[s]->roots_.begin(), scenes_[s]->roots_.end());
+    if (!leftovers.empty())
+        Log::Warning(fmt::format("Scene load: {} object(s) kept being made while the old scene went; they move on",
+                                 leftovers.size()));
+    const RegisteredScene* scene = FindScene(name);
     auto fresh = std::make_unique<Scene>();
-    fresh->name_ = scene.name;
-    fresh->buildIndex_ = scene.buildIndex;
+    fresh->name_ = name;
+    fresh->buildIndex_ = scene ? scene->buildIndex : -1;
     fresh->loaded_ = true;
-    // Objects made by OnDestroy callbacks during the flush above belong to the scene being unloaded.
-    scenes_.resize(1);
     Scene* made = fresh.get();
+    scenes_.resize(1);
     scenes_.push_back(std::move(fresh));
     active_ = made;
-    if (scene.source.build) Guard("scene build", [&] { scene.source.build(*this); });
+    for (GameObject* go : leftovers) AddRoot(*made, go);
+    if (scene && scene->source.build) {
+        SceneSource::Build build = scene->source.build;  // the build may register scenes
+        Guard("scene build", [&] { build(*this); });
+    }
     for (GameObject* root : std::vector<GameObject*>(made->roots_)) {
         Ref<GameObject> ref(root);
-        if (ref) FinishBuilding(root);
+        if (ref && root->building_) FinishBuilding(root);
     }
     return true;
 }
@@ -827,8 +890,8 @@ void Engine::StopRecord(RoutineState& r) {
 
 void Engine::DropRecord(RoutineState& r) {
     if (!r.root) return;
-    r.root.destroy();
-    r.root = {};
+    // Out of the record before destroying: the frame's destructors may stop routines themselves.
+    std::exchange(r.root, {}).destroy();
     if (r.ownerObject.generation)
         if (auto* go = static_cast<GameObject*>(Object::Resolve(r.ownerObject))) --go->routineCount_;
     routineHoles_ = true;
@@ -878,9 +941,20 @@ void Engine::ResumeRoutines(int kindValue) {
     }
 }
 
+void Engine::StopRoutinesOnObject(ObjectId object) {
+    // By index over the records present now: stopping runs frame destructors, which may start more.
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* r = routines_[i].get();
+        if (r && r->ownerObject == object && !r->stopped && !r->finished) StopRecord(*r);
+    }
+}
+
 void Engine::StopRoutinesOf(const Component& owner, const std::string* name) {
     const ObjectId id = owner.Id();
-    for (auto& r : routines_) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* r = routines_[i].get();
         if (!r || r->owner != id || r->stopped || r->finished) continue;
         if (name && r->name != *name) continue;
         StopRecord(*r);
@@ -889,7 +963,8 @@ void Engine::StopRoutinesOf(const Component& owner, const std::string* name) {
 
 void Engine::StopRoutine(RoutineHandle handle) {
     if (!handle) return;
-    for (auto& r : routines_) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* r = routines_[i].get();
         if (!r || r->id != handle.id) continue;
         if (!r->stopped && !r->finished) StopRecord(*r);
         return;

@@ -231,10 +231,12 @@ public:
     // --- internals used by components and routines ------------------------------------------------------
     RoutineHandle StartRoutineFor(Component& owner, std::string name, Routine routine);
     void StopRoutinesOf(const Component& owner, const std::string* name);
+    void StopRoutinesOnObject(ObjectId object);
     void OnWait(RoutineState& state, int kind, double value, std::function<bool()> predicate);
     void ComponentActivation(Component& c);  // brings a component's live state in line with its flags
     void SetActiveImpl(GameObject& go, bool active);
     void Reparented(GameObject& go);
+    void MarkDestroyRequested(GameObject& go, bool marked);
 
 private:
     struct RegisteredScene {
@@ -244,7 +246,7 @@ private:
     };
     struct PendingLoad {
         std::shared_ptr<AsyncOperation> op;
-        const RegisteredScene* scene;
+        std::string scene;  // by name: the registry may grow meanwhile
         int64_t startFrame;
         bool prepared = false;
     };
@@ -257,13 +259,16 @@ private:
     void Goes(Component& c);     // make live: OnEnable and into the update list
     void Leaves(Component& c);   // stop being live: OnDisable and out of the update list
     void RunStarts();
+    void ForgetStart(Component* c);
     void RunUpdates(bool late);
     void ResumeRoutines(int kind);
     void Flush();
     void FreeObject(GameObject* go);
     void FreeComponent(Component* c);
     void CollectDestroyTree(GameObject* go, std::vector<GameObject*>& out);
-    bool DoLoad(const RegisteredScene& scene);
+    bool DoLoad(const std::string& name);
+    // Whether a load asked for now must wait for the end of the frame (inside a frame or a flush).
+    bool MustDeferLoad() const { return stepping_ || flushing_; }
     const RegisteredScene* FindScene(std::string_view name) const;
     const RegisteredScene* FindScene(int buildIndex) const;
     void CompactLive();
@@ -287,8 +292,11 @@ private:
     std::vector<Component*> live_;        // enabled components on active objects, in enable order
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;
-    std::vector<Object*> destroyQueue_;
+    std::vector<ObjectId> destroyQueue_;
     bool flushing_ = false;
+    bool stepping_ = false;
+    bool tearingDown_ = false;
+    std::vector<Component*> startRunning_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
     uint64_t nextRoutineId_ = 1;

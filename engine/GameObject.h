@@ -133,6 +133,8 @@ private:
     bool isTemplate_ = false;
     bool building_ = false;          // part of a tree still being made: callbacks wait
     bool destroyRequested_ = false;
+    bool destroyRoot_ = false;          // Destroy was asked for this object itself
+    bool destroyCallbacksRun_ = false;  // the flush has called its OnDisable/OnDestroy
     Scene* scene_ = nullptr;         // set on root objects; children ask their root
     int routineCount_ = 0;           // routines owned by components of this object
     size_t engineIndex_ = 0;         // slot in the engine's object list

@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -9,7 +10,7 @@ namespace {
 
 struct SinkEntry {
     int id;
-    Log::Sink sink;
+    std::shared_ptr<Log::Sink> sink;  // shared: a line keeps its sinks alive while a sink edits the list
 };
 
 struct LogState {
@@ -44,15 +45,24 @@ void Log::Write(LogChannel channel, std::string_view text) {
         std::FILE* out = channel == LogChannel::Info ? stdout : stderr;
         std::fprintf(out, "%.*s\n", static_cast<int>(text.size()), text.data());
     }
-    // A sink may add or remove sinks; walk a copy of the ids.
-    for (size_t i = 0; i < s.sinks.size(); ++i) s.sinks[i].sink(channel, text);
+    // A sink may add or remove sinks: call the ones present when the line came.
+    if (s.sinks.empty()) return;
+    if (s.sinks.size() == 1) {
+        std::shared_ptr<Log::Sink> only = s.sinks[0].sink;
+        (*only)(channel, text);
+        return;
+    }
+    std::vector<std::shared_ptr<Log::Sink>> now;
+    now.reserve(s.sinks.size());
+    for (const auto& e : s.sinks) now.push_back(e.sink);
+    for (const auto& sink : now) (*sink)(channel, text);
 }
 
 int Log::AddSink(Sink sink) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.push_back({id, std::move(sink)});
+    s.sinks.push_back({id, std::make_shared<Log::Sink>(std::move(sink))});
     return id;
 }
 

@@ -32,8 +32,9 @@ private:
 // scene cannot be made. `build` then makes the root objects; objects made by it are part of a tree being
 // built, so their creation callbacks run only after it returns.
 struct SceneSource {
+    using Build = std::function<void(Engine& engine)>;
     std::function<bool(std::string& error)> prepare;  // optional
-    std::function<void(Engine& engine)> build;
+    Build build;
 };
 
 // A background operation (a scene load). Progress runs from 0 to 1; a scene load whose activation is

@@ -53,7 +53,8 @@ std::pair<int64_t, double> Node::Locate(double p, bool loopEnd) {
     if (inner <= 0) return {0, 0.0};
     int64_t n = PlayedLoops();
     if (n >= 0 && inner >= d * static_cast<double>(n)) return {n - 1, 1.0};
-    double whole = std::floor(inner / d);
+    // Clamped before the conversion: an endless tween with a tiny duration must not overflow it.
+    double whole = std::min(std::floor(inner / d), 4.0e18);
     auto loop = static_cast<int64_t>(whole);
     if (n >= 0 && loop >= n) return {n - 1, 1.0};
     double f = std::clamp((inner - whole * d) / d, 0.0, 1.0);

@@ -11,7 +11,11 @@
 
 namespace eng {
 
-Graphic::~Graphic() = default;
+Graphic::~Graphic() {
+    // Objects freed without OnDisable (the engine's teardown) must not leave a pointer behind.
+    if (Engine* e = Engine::Current())
+        if (UIState* ui = e->FindService<UIState>()) ui->Remove(this);
+}
 
 RectTransform* Graphic::rectTransform() const {
     return GetComponent<RectTransform>();

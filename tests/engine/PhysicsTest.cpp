@@ -199,8 +199,9 @@ TEST_F(PhysicsTest, NoContactForAnObjectGoneEarlierInTheSameDispatch) {
     }
 }
 
-TEST_F(PhysicsTest, SceneLoadInsideAHandlerFreesTheOthersSafely) {
-    // A is kept across loads; its handler loads a scene at once, which frees B and C mid-dispatch.
+TEST_F(PhysicsTest, SceneLoadInsideAHandlerSwapsAtTheFramesEndAndFreesTheOthersSafely) {
+    // A is kept across loads; its handler loads a scene, which swaps once the frame ends, so the rest
+    // of this dispatch still meets live objects.
     engine().RegisterScene("Empty", 1, eng::SceneSource{nullptr, [](eng::Engine&) {}});
     GameObject* a = Box("A", vec3(0));
     engine().DontDestroyOnLoad(a);
@@ -210,8 +211,10 @@ TEST_F(PhysicsTest, SceneLoadInsideAHandlerFreesTheOthersSafely) {
     Probe(engine().Find("B"));
     Probe(engine().Find("C"));
     Step();
-    EXPECT_EQ(journal.lines, (Lines{"A<-B"}));
+    ASSERT_FALSE(journal.lines.empty());
+    EXPECT_EQ(journal.lines.front(), "A<-B");
     EXPECT_EQ(engine().Find("B"), nullptr);
+    EXPECT_EQ(engine().activeScene().name(), "Empty");
     EXPECT_EQ(engine().Service<Physics>().colliderCount(), 1u);
     Step();
     EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 0u);
