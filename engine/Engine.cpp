@@ -296,11 +296,22 @@ void Engine::AwakenTree(GameObject& go) {
         ComponentActivation(*go.components_[i]);
     }
     if (!self) return;
-    std::vector<Transform*> children = go.transform_->children_;
-    for (Transform* child : children) {
+    ChildWalk walk(*this, *go.transform_);
+    for (Transform* child : walk.children) {
         if (!self || child->parent_ != go.transform_) continue;
         AwakenTree(child->gameObject());
     }
+}
+
+Engine::ChildWalk::ChildWalk(Engine& e, const Transform& t) : engine(e), children(e.NextChildScratch()) {
+    children.assign(t.children_.begin(), t.children_.end());
+}
+
+Engine::ChildWalk::~ChildWalk() { --engine.childDepth_; }
+
+std::vector<Transform*>& Engine::NextChildScratch() {
+    if (childScratch_.size() <= childDepth_) childScratch_.emplace_back();
+    return childScratch_[childDepth_++];
 }
 
 void Engine::AddRoot(Scene& scene, GameObject* go) {
@@ -407,8 +418,8 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
             ComponentActivation(*go.components_[i]);
         }
     }
-    std::vector<Transform*> children = go.transform_->children_;
-    for (Transform* child : children) {
+    ChildWalk walk(*this, *go.transform_);
+    for (Transform* child : walk.children) {
         if (!self || child->parent_ != go.transform_) continue;
         RefreshActive(child->gameObject(), go.activeInHierarchy_);
     }

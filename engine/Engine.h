@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -255,6 +256,15 @@ private:
     void AddRoot(Scene& scene, GameObject* go);
     void RemoveRoot(GameObject* go);
     void RefreshActive(GameObject& go, bool parentActive);
+    // A copy of an object's children for a walk that callbacks may change. The copies come from
+    // buffers kept per walk depth, so steady activation changes allocate nothing.
+    struct ChildWalk {
+        ChildWalk(Engine& e, const Transform& t);
+        ~ChildWalk();
+        Engine& engine;
+        std::vector<Transform*>& children;
+    };
+    std::vector<Transform*>& NextChildScratch();
     void AwakenTree(GameObject& go);
     void Goes(Component& c);     // make live: OnEnable and into the update list
     void Leaves(Component& c);   // stop being live: OnDisable and out of the update list
@@ -297,6 +307,8 @@ private:
     bool stepping_ = false;
     bool tearingDown_ = false;
     std::vector<Component*> startRunning_;
+    std::deque<std::vector<Transform*>> childScratch_;  // a deque: growing keeps references valid
+    size_t childDepth_ = 0;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
     uint64_t nextRoutineId_ = 1;
