@@ -14,34 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 
-// Counts heap allocations so the benchmark can show that a steady frame makes none.
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// malloc and free back the replaced operators, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -103,12 +76,12 @@ void BM_TriggerPass(benchmark::State& state) {
         for (Wanderer* w : movers) w->Move(1.0f / 60.0f);
         physics.Simulate();
     }
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         for (Wanderer* w : movers) w->Move(1.0f / 60.0f);
         physics.Simulate();
     }
-    Report(state, n, g_allocations.load() - before, physics.overlappingPairCount());
+    Report(state, n, bench::Allocations() - before, physics.overlappingPairCount());
 }
 BENCHMARK(BM_TriggerPass)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -119,9 +92,9 @@ void BM_FrameWithMovingBoxes(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     MakeField(engine, n);
     for (int i = 0; i < 30; ++i) engine.Step(1.0 / 60);
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (auto _ : state) engine.Step(1.0 / 60);
-    Report(state, n, g_allocations.load() - before, engine.Service<eng::Physics>().overlappingPairCount());
+    Report(state, n, bench::Allocations() - before, engine.Service<eng::Physics>().overlappingPairCount());
 }
 BENCHMARK(BM_FrameWithMovingBoxes)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
