@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -19,12 +21,12 @@ class Event {
 public:
     using Fn = void (*)(Args...);
 
-    void Add(Fn fn) { handlers_.push_back(FromFree(fn)); }
+    void Add(Fn fn) { handlers_.push_back(std::make_shared<const Handler>(FromFree(fn))); }
     void Remove(Fn fn) { RemoveLast(FromFree(fn)); }
 
     template <class C>
     void Add(C* target, void (C::*method)(Args...)) {
-        handlers_.push_back(FromMember(target, method));
+        handlers_.push_back(std::make_shared<const Handler>(FromMember(target, method)));
     }
     template <class C>
     void Remove(C* target, void (C::*method)(Args...)) {
@@ -38,7 +40,7 @@ public:
         h.key = std::move(key);
         h.fn = std::move(fn);
         if (owner) h.owner = owner->Id();
-        handlers_.push_back(std::move(h));
+        handlers_.push_back(std::make_shared<const Handler>(std::move(h)));
     }
     void Remove(const std::string& key) {
         Handler h;
@@ -46,13 +48,25 @@ public:
         RemoveLast(h);
     }
 
-    // Calls every handler present when the raise began.
+    // Calls every handler present when the raise began. The snapshot lives in buffers kept per
+    // nesting depth, so a steady raise allocates nothing.
     void Raise(Args... args) const {
         if (handlers_.empty()) return;
-        std::vector<Handler> snapshot = handlers_;
-        for (const Handler& h : snapshot) {
-            if (h.owner.generation != 0 && !Object::Resolve(h.owner)) continue;
-            h.fn(args...);
+        static thread_local std::deque<std::vector<std::shared_ptr<const Handler>>> buffers;
+        static thread_local size_t depth = 0;
+        if (buffers.size() <= depth) buffers.emplace_back();
+        struct Frame {
+            std::vector<std::shared_ptr<const Handler>>& snapshot;
+            size_t& depth;
+            ~Frame() {
+                snapshot.clear();
+                --depth;
+            }
+        } frame{buffers[depth++], depth};
+        frame.snapshot.assign(handlers_.begin(), handlers_.end());
+        for (const auto& h : frame.snapshot) {
+            if (h->owner.generation != 0 && !Object::Resolve(h->owner)) continue;
+            h->fn(args...);
         }
     }
     void operator()(Args... args) const { Raise(args...); }
@@ -94,13 +108,13 @@ private:
 
     void RemoveLast(const Handler& like) {
         for (size_t i = handlers_.size(); i-- > 0;)
-            if (handlers_[i].SameAs(like)) {
+            if (handlers_[i]->SameAs(like)) {
                 handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
     }
 
-    std::vector<Handler> handlers_;
+    std::vector<std::shared_ptr<const Handler>> handlers_;
 };
 
 }  // namespace eng
