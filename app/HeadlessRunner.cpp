@@ -180,6 +180,12 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         }
     }
     if (framesGiven && seconds) return fail("give --frames or --seconds, not both");
+    // Writing the journal would wipe the script before it is read.
+    if (!o.journal.empty() && !o.script.empty()) {
+        std::error_code ec;
+        if (o.journal == o.script || std::filesystem::equivalent(o.journal, o.script, ec))
+            return fail("--journal and --script name the same file");
+    }
     if (seconds) {
         const double frames = std::ceil(*seconds / o.dt - 1e-9);
         if (frames > static_cast<double>(kMaxFrames))

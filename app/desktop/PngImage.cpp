@@ -9,7 +9,9 @@ namespace {
 
 // Images past this would not fit a texture anyway; refusing them keeps a bad file from asking for
 // gigabytes.
-constexpr uint32_t kMaxSide = 16384;
+// Larger images are refused: 4096 x 4096 RGBA is 64 MiB, far beyond any sprite of the game, and
+// within every GPU's texture limit.
+constexpr uint32_t kMaxSide = 4096;
 
 }  // namespace
 
@@ -28,7 +30,14 @@ bool ReadPng(const std::filesystem::path& path, RgbaImage& out, std::string& err
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(PNG_IMAGE_SIZE(image));
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for the image";
+        png_image_free(&image);
+        return false;
+    }
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         error = image.message;
         png_image_free(&image);

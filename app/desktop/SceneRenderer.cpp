@@ -184,7 +184,11 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
     auto* engine = eng::Engine::Current();
     const auto* settings = engine ? engine->FindService<eng::RenderSettings>() : nullptr;
     const eng::Color ambient = settings ? settings->ambientLight : eng::Color(0.2f, 0.2f, 0.2f, 1.0f);
-    auto viewDepth = [&](const eng::Component& c) { return (view * glm::vec4(c.transform().position(), 1.0f)).z; };
+    // A placement that is not a number sorts as depth 0: the sort needs a strict order.
+    auto viewDepth = [&](const eng::Component& c) {
+        const float z = (view * glm::vec4(c.transform().position(), 1.0f)).z;
+        return std::isfinite(z) ? z : 0.0f;
+    };
 
     // Opaque meshes first, with depth writes; see-through ones wait for the blended pass.
     blendItems_.clear();

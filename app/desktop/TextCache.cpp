@@ -18,6 +18,8 @@ namespace {
 // Beyond these a block would not fit a texture (or a screen); glyphs past them are cut off.
 constexpr int kMaxPixelSize = 512;
 constexpr int kMaxSide = 8192;
+constexpr size_t kMaxBlocks = 512;     // rasterised texts kept at most (those of this frame stay)
+constexpr size_t kMaxOpenFonts = 32;   // (file, size) pairs open at once
 
 void HashIn(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
 
@@ -74,6 +76,13 @@ const TextBlock* TextCache::Get(std::string_view text, const TextStyle& style) {
 
     auto it = blocks_.find(probe_);
     if (it == blocks_.end()) {
+        // Bounded: texts that change every frame (counters, scale animations) must not pile up
+        // between sweeps, nor fonts opened at ever new sizes.
+        if (blocks_.size() >= kMaxBlocks) Sweep(0);
+        if (fonts_.size() >= kMaxOpenFonts) {
+            for (auto& [name, font] : fonts_) TTF_CloseFont(font);
+            fonts_.clear();
+        }
         TextBlock block;
         if (!Rasterise(probe_, block)) block.texture = 0;
         it = blocks_.emplace(probe_, block).first;

@@ -270,6 +270,7 @@ TEST_F(HeadlessRunnerTest, CommandLineOptions) {
         {{"-x"}, "unknown option '-x'"},
         {{"Spin", "Broken"}, "unexpected argument 'Broken' (give one scene name)"},
         {{"--data="}, "option --data needs a value"},
+        {{"--script", "run.jsonl", "--journal=run.jsonl"}, "--journal and --script name the same file"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);

@@ -88,7 +88,7 @@ public:
         // Xvfb writes the display number once it accepts connections.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
         while (pid_ && std::chrono::steady_clock::now() < end) {
             if (poll(&p, 1, 100) <= 0) continue;
             char c;
@@ -125,12 +125,14 @@ struct PlayerRun {
 PlayerRun Player(const std::vector<std::string>& args, const std::string& display, const fs::path& dir) {
     std::vector<std::string> argv = {MS_DESKTOP_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> add = {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+    // Two rasteriser threads: many of these tests run at once on a loaded machine.
+    std::vector<std::string> add = {"LIBGL_ALWAYS_SOFTWARE=1", "LP_NUM_THREADS=2", "SDL_AUDIODRIVER=dummy",
                                     // Mesa and SDL keep allocations for the process's life, which
                                     // the leak checker would report as ours.
                                     "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"};
     if (!display.empty()) add.push_back("DISPLAY=" + display);
-    std::vector<std::string> env = Environment({"DISPLAY", "WAYLAND_DISPLAY"}, add);
+    // The machine's own display settings never reach the player: it sees only the test's server.
+    std::vector<std::string> env = Environment({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, add);
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -141,7 +143,7 @@ PlayerRun Player(const std::vector<std::string>& args, const std::string& displa
     pid_t pid = 0;
     PlayerRun run;
     if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data()) == 0)
-        run.status = Wait(pid, std::chrono::seconds(100));
+        run.status = Wait(pid, std::chrono::seconds(60));
     posix_spawn_file_actions_destroy(&actions);
     run.out = test::ReadText(out);
     run.err = test::ReadText(err);
