@@ -104,41 +104,26 @@ TweenHandle Tweens::LocalMoveTo(Transform& transform, glm::vec3 to, float durati
         transform, [t] { return t->localPosition(); }, [t](glm::vec3 v) { t->SetLocalPosition(v); }, to, duration);
 }
 
-TweenHandle Tweens::MoveXTo(Transform& transform, float x, float duration) {
+namespace {
+
+// One world axis of a transform's position (0 x, 1 y, 2 z).
+TweenHandle MoveAxisTo(Transform& transform, int axis, float to, float duration) {
     Transform* t = &transform;
-    return To<float>(
-        transform, [t] { return t->position().x; },
-        [t](float v) {
+    return Tweens::To<float>(
+        transform, [t, axis] { return t->position()[axis]; },
+        [t, axis](float v) {
             glm::vec3 p = t->position();
-            p.x = v;
+            p[axis] = v;
             t->SetPosition(p);
         },
-        x, duration);
+        to, duration);
 }
 
-TweenHandle Tweens::MoveYTo(Transform& transform, float y, float duration) {
-    Transform* t = &transform;
-    return To<float>(
-        transform, [t] { return t->position().y; },
-        [t](float v) {
-            glm::vec3 p = t->position();
-            p.y = v;
-            t->SetPosition(p);
-        },
-        y, duration);
-}
+}  // namespace
 
-TweenHandle Tweens::MoveZTo(Transform& transform, float z, float duration) {
-    Transform* t = &transform;
-    return To<float>(
-        transform, [t] { return t->position().z; },
-        [t](float v) {
-            glm::vec3 p = t->position();
-            p.z = v;
-            t->SetPosition(p);
-        },
-        z, duration);
-}
+TweenHandle Tweens::MoveXTo(Transform& transform, float x, float duration) { return MoveAxisTo(transform, 0, x, duration); }
+TweenHandle Tweens::MoveYTo(Transform& transform, float y, float duration) { return MoveAxisTo(transform, 1, y, duration); }
+TweenHandle Tweens::MoveZTo(Transform& transform, float z, float duration) { return MoveAxisTo(transform, 2, z, duration); }
 
 TweenHandle Tweens::MakeRotation(Transform& transform, glm::vec3 eulerDegrees, float duration, bool world) {
     Transform* t = &transform;
