@@ -12,13 +12,13 @@
 
 #include "app/HeadlessRunnerJournal.h"
 #include "app/Spinner.h"
-#include "engine/Assets.h"
-#include "engine/Data.h"
-#include "engine/Journal.h"
-#include "engine/JsonFile.h"
-#include "engine/Log.h"
-#include "engine/Input.h"
-#include "engine/Storage.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Journal.h"
+#include "engine/core/JsonFile.h"
+#include "engine/core/Log.h"
+#include "engine/data/Data.h"
+#include "engine/input/Input.h"
+#include "engine/storage/Storage.h"
 #include "framework/GameKinds.h"
 
 #ifndef MS_ASSETS_DIR
@@ -305,15 +305,9 @@ void HeadlessRunner::Apply(eng::Engine& engine, const ScriptCommand& cmd) {
                 case ScriptCommand::Pointer::Up: eng::Input::InjectPointerUp(cmd.position); break;
             }
             break;
-        case ScriptCommand::Kind::Reachability:
-            engine.app().reachability = cmd.reachability;
-            break;
-        case ScriptCommand::Kind::Pause:
-            engine.SetPaused(cmd.on);
-            break;
-        case ScriptCommand::Kind::Focus:
-            engine.SetFocus(cmd.on);
-            break;
+        case ScriptCommand::Kind::Reachability: engine.app().reachability = cmd.reachability; break;
+        case ScriptCommand::Kind::Pause: engine.SetPaused(cmd.on); break;
+        case ScriptCommand::Kind::Focus: engine.SetFocus(cmd.on); break;
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/HeadlessRunnerScript.h"
-#include "engine/Engine.h"
+#include "engine/world/Engine.h"
 
 namespace app {
 

@@ -17,24 +17,18 @@ constexpr double kMaxFrame = 1e15;
 
 const char* PointerName(ScriptCommand::Pointer p) {
     switch (p) {
-        case ScriptCommand::Pointer::Down:
-            return "down";
-        case ScriptCommand::Pointer::Move:
-            return "move";
-        case ScriptCommand::Pointer::Up:
-            return "up";
+        case ScriptCommand::Pointer::Down: return "down";
+        case ScriptCommand::Pointer::Move: return "move";
+        case ScriptCommand::Pointer::Up: return "up";
     }
     return "down";
 }
 
 const char* ReachabilityName(eng::NetworkReachability r) {
     switch (r) {
-        case eng::NetworkReachability::NotReachable:
-            return "none";
-        case eng::NetworkReachability::ReachableViaCarrierDataNetwork:
-            return "carrier";
-        case eng::NetworkReachability::ReachableViaLocalAreaNetwork:
-            return "wifi";
+        case eng::NetworkReachability::NotReachable: return "none";
+        case eng::NetworkReachability::ReachableViaCarrierDataNetwork: return "carrier";
+        case eng::NetworkReachability::ReachableViaLocalAreaNetwork: return "wifi";
     }
     return "wifi";
 }
@@ -162,15 +156,9 @@ json ScriptCommand::ToJson() const {
             j["x"] = position.x;
             j["y"] = position.y;
             break;
-        case Kind::Reachability:
-            j["reachability"] = ReachabilityName(reachability);
-            break;
-        case Kind::Pause:
-            j["pause"] = on;
-            break;
-        case Kind::Focus:
-            j["focus"] = on;
-            break;
+        case Kind::Reachability: j["reachability"] = ReachabilityName(reachability); break;
+        case Kind::Pause: j["pause"] = on; break;
+        case Kind::Focus: j["focus"] = on; break;
     }
     return j;
 }

@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
+#include "engine/world/Engine.h"
 
 namespace app {
 

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/Engine.h"
-#include "engine/Fields.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/data/Fields.h"
+#include "engine/world/Engine.h"
+#include "engine/world/GameObject.h"
 
 namespace app {
 

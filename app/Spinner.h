@@ -1,7 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 namespace app {
 

@@ -3,14 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocationCounter.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/world/Engine.h"
 
 namespace {
 
 class Mover : public eng::Component {
 public:
-    void Update() override { transform().SetLocalPosition(transform().localPosition() + glm::vec3(0, 0, 0.01f)); }
+    void Update() override {
+        transform().SetLocalPosition(transform().localPosition() + glm::vec3(0, 0, 0.01f));
+    }
 };
 
 void PerItem(benchmark::State& state, const char* name, double items, long long allocations) {

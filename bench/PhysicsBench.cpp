@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Collider.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Physics.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/world/Engine.h"
 
 #include "bench/AllocationCounter.h"
 

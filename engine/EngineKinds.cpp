@@ -1,10 +1,10 @@
 #include "engine/EngineKinds.h"
 
-#include "engine/Assets.h"
-#include "engine/Data.h"
-#include "engine/EventSystem.h"
-#include "engine/Physics.h"
-#include "engine/Renderers.h"
+#include "engine/assets/Assets.h"
+#include "engine/data/Data.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/EventSystem.h"
 
 namespace eng {
 namespace {

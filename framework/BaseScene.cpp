@@ -1,6 +1,6 @@
 #include "framework/BaseScene.h"
 
-#include "engine/EventSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"
 #include "framework/SceneManagerEx.h"

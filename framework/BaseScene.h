@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 #include "framework/Define.h"
 
 // Base of the scene roots: when its object is created it runs the scene's set-up, registers itself as

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 // A cursor manager kept for scenes that carry it; it does nothing.
 class CursorManager : public eng::Component {};

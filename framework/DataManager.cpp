@@ -1,6 +1,6 @@
 #include "framework/DataManager.h"
 
-#include "engine/Storage.h"
+#include "engine/storage/Storage.h"
 
 void DataManager::SetUseHaptic(bool value) {
     _useHaptic = value;

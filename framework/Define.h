@@ -34,7 +34,8 @@ struct EnumNames<Define::UIEvent> {
 };
 template <>
 struct EnumNames<JoyStickMethod> {
-    static constexpr std::array<std::string_view, 5> names{"DoNotUse", "Fixed", "HardFixed", "Follow", "SlowFollow"};
+    static constexpr std::array<std::string_view, 5> names{"DoNotUse", "Fixed", "HardFixed", "Follow",
+                                                           "SlowFollow"};
 };
 
 // The member name of `value`, or empty for a value outside the enum.

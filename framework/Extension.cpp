@@ -1,10 +1,10 @@
 #include "framework/Extension.h"
 
-#include "engine/Animator.h"
-#include "engine/Button.h"
-#include "engine/ParticleSystem.h"
-#include "engine/RectTransform.h"
-#include "engine/UIGraphics.h"
+#include "engine/animation/Animator.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIGraphics.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"
 #include "framework/UI_Base.h"
@@ -57,8 +57,12 @@ void Extension::SetPositionZ(eng::Transform& t, float z) {
 }
 
 // A rectangle's anchored 3D position is its anchored position with the placement's own local z.
-void Extension::SetPositionX(eng::RectTransform& t, float x) { t.anchoredPosition.x = x; }
-void Extension::SetPositionY(eng::RectTransform& t, float y) { t.anchoredPosition.y = y; }
+void Extension::SetPositionX(eng::RectTransform& t, float x) {
+    t.anchoredPosition.x = x;
+}
+void Extension::SetPositionY(eng::RectTransform& t, float y) {
+    t.anchoredPosition.y = y;
+}
 void Extension::SetPositionZ(eng::RectTransform& t, float z) {
     glm::vec3 p = t.transform().localPosition();
     t.transform().SetLocalPosition({p.x, p.y, z});
@@ -91,6 +95,7 @@ void Extension::AddButtonEvent(eng::Button* button, std::function<void()> action
     if (!isAni) return;
     button->transition = eng::Transition::Animation;
     eng::Animator* animator = GetOrAddComponent<eng::Animator>(&button->gameObject());
-    animator->runtimeAnimatorController = Managers::Resource()->Load<eng::AnimatorController>("ButtonAnimation");
+    animator->runtimeAnimatorController =
+        Managers::Resource()->Load<eng::AnimatorController>("ButtonAnimation");
     if (GameManager* game = Managers::Game()) game->Haptic(eng::HapticPreset::LightImpact);
 }

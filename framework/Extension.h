@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Engine.h"
+#include "engine/world/Engine.h"
 #include "framework/Define.h"
 #include "framework/UI_Base.h"
 
@@ -81,7 +81,8 @@ public:
 private:
     template <class T>
     static eng::Routine WaitAndRun(std::shared_future<T> task, std::function<void(T)> action) {
-        co_await eng::WaitUntil{[task] { return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        co_await eng::WaitUntil{
+            [task] { return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
         action(task.get());
     }
 };

@@ -1,6 +1,6 @@
 #include "framework/GameKinds.h"
 
-#include "engine/Fields.h"
+#include "engine/data/Fields.h"
 #include "framework/CursorManager.h"
 #include "framework/GameScene.h"
 #include "framework/JoyStickController.h"
@@ -21,7 +21,8 @@ void RegisterGameKinds() {
         eng::RegisterKind<UI_GameScene>("UI_GameScene", {});
         eng::RegisterKind<JoyStickController>("JoyStickController", {});
         eng::RegisterKind<CursorManager>("CursorManager", {});
-        eng::RegisterKind<CameraManager>("CameraManager", {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        eng::RegisterKind<CameraManager>("CameraManager",
+                                         {eng::Field("followSpeed", &CameraManager::followSpeed)});
         return true;
     }();
     (void)once;

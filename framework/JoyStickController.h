@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 // A joystick controller kept for scenes that carry it; it does nothing.
 class JoyStickController : public eng::Component {};

@@ -1,9 +1,9 @@
 #include "framework/Managers.h"
 
-#include "engine/Animator.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Storage.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Storage.h"
+#include "engine/world/Engine.h"
 #include "framework/DataManager.h"
 #include "framework/PoolManager.h"
 #include "framework/ResourceManager.h"
@@ -33,15 +33,33 @@ Managers* Managers::Instance() {
     return _instance.Get();
 }
 
-DataManager* Managers::Data() { return Instance()->_data.get(); }
-PoolManager* Managers::Pool() { return Instance()->_pool.get(); }
-ResourceManager* Managers::Resource() { return Instance()->_resource.get(); }
-SceneManagerEx* Managers::Scene() { return Instance()->_scene.get(); }
-SoundManager* Managers::Sound() { return Instance()->_sound.get(); }
-UIManager* Managers::UI() { return Instance()->_ui.get(); }
-Quest* Managers::Q() { return Instance()->_quest.get(); }
-CameraManager* Managers::Camera() { return Instance()->_camera.Get(); }
-GameManager* Managers::Game() { return Instance()->_game.Get(); }
+DataManager* Managers::Data() {
+    return Instance()->_data.get();
+}
+PoolManager* Managers::Pool() {
+    return Instance()->_pool.get();
+}
+ResourceManager* Managers::Resource() {
+    return Instance()->_resource.get();
+}
+SceneManagerEx* Managers::Scene() {
+    return Instance()->_scene.get();
+}
+SoundManager* Managers::Sound() {
+    return Instance()->_sound.get();
+}
+UIManager* Managers::UI() {
+    return Instance()->_ui.get();
+}
+Quest* Managers::Q() {
+    return Instance()->_quest.get();
+}
+CameraManager* Managers::Camera() {
+    return Instance()->_camera.Get();
+}
+GameManager* Managers::Game() {
+    return Instance()->_game.Get();
+}
 
 void Managers::Init() {
     if (_instance) return;
@@ -76,7 +94,8 @@ void Managers::Init() {
 
     eng::GameObject* cameraObject = engine.Find("Main Camera");
     hub->_camera = cameraObject ? cameraObject->GetComponent<CameraManager>() : nullptr;
-    if (!hub->_camera) eng::Log::Warning("No active \"Main Camera\" with a CameraManager: the camera controller is none");
+    if (!hub->_camera)
+        eng::Log::Warning("No active \"Main Camera\" with a CameraManager: the camera controller is none");
     step("CameraManager");
 
     hub->_data->GetData();
@@ -89,7 +108,8 @@ void Managers::Init() {
     step("fade hashes");
     hub->_quest->QuestLv = eng::SaveData::Load<int>("QuestLv", 0);
     step("QuestLv");
-    if (CameraManager* camera = hub->_camera.Get(); camera && camera->followSpeed == 0) camera->followSpeed = 10;
+    if (CameraManager* camera = hub->_camera.Get(); camera && camera->followSpeed == 0)
+        camera->followSpeed = 10;
     step("followSpeed");
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Engine.h"
+#include "engine/world/Engine.h"
 #include "framework/Poolable.h"
 
 // One pool per template, keyed by the template's name, under the persistent object "@Pool_Root".

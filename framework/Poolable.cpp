@@ -18,4 +18,3 @@ eng::Routine Poolable::TimerCor(float timer) {
     co_await Util::WaitGet(timer);
     Managers::Resource()->Destroy(&gameObject());
 }
-

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 // Marks a pooled template and its instances, and runs an instance's lifetime.
 class Poolable : public eng::Component {

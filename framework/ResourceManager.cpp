@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "framework/Managers.h"
 #include "framework/PoolManager.h"
 #include "framework/Poolable.h"
@@ -93,4 +93,6 @@ void ResourceManager::Release(eng::GameObject* go) {
         eng::Engine::Get().Destroy(go);
 }
 
-void ResourceManager::Clear() { loadedAsset.clear(); }
+void ResourceManager::Clear() {
+    loadedAsset.clear();
+}

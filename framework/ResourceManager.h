@@ -6,8 +6,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Assets.h"
-#include "engine/Engine.h"
+#include "engine/assets/Assets.h"
+#include "engine/world/Engine.h"
 
 // Loads assets by flat name and kind (cached by name, misses included), instances templates (pooled
 // ones through the pool) and releases instances, at once or after a real-time delay.

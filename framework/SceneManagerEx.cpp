@@ -1,17 +1,23 @@
 #include "framework/SceneManagerEx.h"
 
-#include "engine/Animator.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/world/Engine.h"
 #include "framework/BaseScene.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"
 
-BaseScene* SceneManagerEx::CurrentScene() const { return _currentScene.Get(); }
+BaseScene* SceneManagerEx::CurrentScene() const {
+    return _currentScene.Get();
+}
 
-void SceneManagerEx::SetCurrentScene(BaseScene* scene) { _currentScene = scene; }
+void SceneManagerEx::SetCurrentScene(BaseScene* scene) {
+    _currentScene = scene;
+}
 
-void SceneManagerEx::SetSceneTrasitionAni(eng::Animator* animator) { _sceneTrasitionAni = animator; }
+void SceneManagerEx::SetSceneTrasitionAni(eng::Animator* animator) {
+    _sceneTrasitionAni = animator;
+}
 
 void SceneManagerEx::Init() {
     fadeInHash = eng::Animator::StringToHash("FadeIn");
@@ -22,11 +28,14 @@ void SceneManagerEx::Clear() {
     if (BaseScene* scene = _currentScene.Get()) scene->Clear();
 }
 
-std::string SceneManagerEx::GetSceneName(Define::Scene type) { return std::string(EnumName(type)); }
+std::string SceneManagerEx::GetSceneName(Define::Scene type) {
+    return std::string(EnumName(type));
+}
 
 void SceneManagerEx::LoadScene(Define::Scene type) {
     if (_loading) {
-        eng::Log::Warning("LoadScene(" + GetSceneName(type) + ") ignored: a scene change is already under way");
+        eng::Log::Warning("LoadScene(" + GetSceneName(type) +
+                          ") ignored: a scene change is already under way");
         return;
     }
     _loading = true;

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/Ref.h"
-#include "engine/Routine.h"
-#include "engine/Scene.h"
+#include "engine/core/Ref.h"
+#include "engine/world/Routine.h"
+#include "engine/world/Scene.h"
 #include "framework/Define.h"
 
 class BaseScene;

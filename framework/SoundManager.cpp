@@ -1,6 +1,6 @@
 #include "framework/SoundManager.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"

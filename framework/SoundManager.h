@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "framework/Define.h"
 
 // Plays the game's sounds on two channels: looping background music and overlapping effects.
@@ -15,7 +15,8 @@ public:
     void Init();
     // Plays the clip named `path` on a channel (any value but Bgm is an effect).
     void Play(const std::string& path, Define::Sound type = Define::Sound::Effect, float volume = 1.0f);
-    void Play(std::shared_ptr<eng::AudioClip> audioClip, Define::Sound type = Define::Sound::Effect, float volume = 1.0f);
+    void Play(std::shared_ptr<eng::AudioClip> audioClip, Define::Sound type = Define::Sound::Effect,
+              float volume = 1.0f);
     // Stops both sources.
     void AllStop();
     // Stops and empties both sources and the effect cache.
@@ -26,7 +27,8 @@ public:
     size_t CachedEffectCount() const { return _audioClips.size(); }
 
 private:
-    std::shared_ptr<eng::AudioClip> GetOrAddAudioClip(const std::string& path, Define::Sound type = Define::Sound::Effect);
+    std::shared_ptr<eng::AudioClip> GetOrAddAudioClip(const std::string& path,
+                                                      Define::Sound type = Define::Sound::Effect);
 
     std::array<eng::Ref<eng::AudioSource>, static_cast<size_t>(Define::Sound::MaxCount)> _audioSources;
     std::unordered_map<std::string, std::shared_ptr<eng::AudioClip>> _audioClips;

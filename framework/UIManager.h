@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/world/GameObject.h"
 #include "framework/Extension.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"

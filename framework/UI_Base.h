@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Event.h"
-#include "engine/Fields.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/data/Fields.h"
+#include "engine/world/GameObject.h"
 #include "framework/Define.h"
 #include "framework/Util.h"
 
@@ -37,16 +37,26 @@ public:
         return static_cast<T*>(eng::Object::Resolve(it->second[i]));
     }
     template <class E>
-    eng::GameObject* GetObject(E value) const { return Get<eng::GameObject>(value); }
+    eng::GameObject* GetObject(E value) const {
+        return Get<eng::GameObject>(value);
+    }
     template <class E>
-    eng::Text* GetText(E value) const { return Get<eng::Text>(value); }
+    eng::Text* GetText(E value) const {
+        return Get<eng::Text>(value);
+    }
     // The text package's UI text: the engine has one UI text kind, so this is GetText.
     template <class E>
-    eng::Text* GetTextMesh(E value) const { return Get<eng::Text>(value); }
+    eng::Text* GetTextMesh(E value) const {
+        return Get<eng::Text>(value);
+    }
     template <class E>
-    eng::Button* GetButton(E value) const { return Get<eng::Button>(value); }
+    eng::Button* GetButton(E value) const {
+        return Get<eng::Button>(value);
+    }
     template <class E>
-    eng::Image* GetImage(E value) const { return Get<eng::Image>(value); }
+    eng::Image* GetImage(E value) const {
+        return Get<eng::Image>(value);
+    }
 
     // Takes or adds the object's UI_EventHandler and binds the action: Click into OnClickHandler,
     // Drag into OnDragHandler; any other kind binds nothing. An action bound again sits once in its

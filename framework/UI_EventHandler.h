@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Event.h"
-#include "engine/EventSystem.h"
+#include "engine/core/Event.h"
+#include "engine/ui/EventSystem.h"
 
 // Relays its object's pointer events to the actions stored in it.
 class UI_EventHandler : public eng::Component,

@@ -1,14 +1,18 @@
 #include "framework/UI_Popup.h"
 
-#include "engine/Button.h"
-#include "engine/Tween.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
 #include "framework/Extension.h"
 #include "framework/Managers.h"
 #include "framework/UIManager.h"
 
-void UI_Popup::Init() { Managers::UI()->SetCanvas(&gameObject(), true); }
+void UI_Popup::Init() {
+    Managers::UI()->SetCanvas(&gameObject(), true);
+}
 
-void UI_Popup::ClosePopupUI() { Managers::UI()->ClosePopupUI(this); }
+void UI_Popup::ClosePopupUI() {
+    Managers::UI()->ClosePopupUI(this);
+}
 
 void UI_Popup::OpenPop(eng::Transform& target, std::function<void()> action, bool isForced) {
     if (!isForced && _isTransition) return;

@@ -3,4 +3,6 @@
 #include "framework/Managers.h"
 #include "framework/UIManager.h"
 
-void UI_Scene::Init() { Managers::UI()->SetCanvas(&gameObject(), false); }
+void UI_Scene::Init() {
+    Managers::UI()->SetCanvas(&gameObject(), false);
+}

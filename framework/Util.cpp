@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/Camera.h"
-#include "engine/Haptics.h"
-#include "engine/ParticleSystem.h"
-#include "framework/Extension.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/DataManager.h"
+#include "framework/Extension.h"
 #include "framework/Managers.h"
 
 size_t Util::FloatKeyHash::operator()(float f) const {
@@ -19,9 +19,12 @@ size_t Util::FloatKeyHash::operator()(float f) const {
     return std::hash<uint32_t>()(std::bit_cast<uint32_t>(f));
 }
 
-bool Util::FloatKeyEq::operator()(float a, float b) const { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool Util::FloatKeyEq::operator()(float a, float b) const {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
-std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, Util::FloatKeyHash, Util::FloatKeyEq>& Util::waitDic() {
+std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, Util::FloatKeyHash, Util::FloatKeyEq>&
+Util::waitDic() {
     static std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, FloatKeyHash, FloatKeyEq> dic;
     return dic;
 }
@@ -51,7 +54,8 @@ int Util::DistributionRandom(int middleValue, float range, int variance) {
     for (;;) {
         const float u = random.Range(0.0f, 1.0f);
         const float q = u / (1.0f - u);
-        const float l = static_cast<float>(std::log(static_cast<double>(q)) / std::log(static_cast<double>(base)));
+        const float l =
+            static_cast<float>(std::log(static_cast<double>(q)) / std::log(static_cast<double>(base)));
         const float x = static_cast<float>(middleValue) + l * range;
         // Converting a value outside the int range is undefined: such draws are redrawn, like the
         // ones that land outside the interval.

@@ -8,8 +8,8 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
-#include "engine/Routine.h"
+#include "engine/world/Engine.h"
+#include "engine/world/Routine.h"
 #include "framework/Define.h"
 
 // Shared static helpers on scene objects, waits, random numbers, haptics and positions.
@@ -48,7 +48,8 @@ public:
         return nullptr;
     }
     // The child object itself (every object has a transform).
-    static eng::GameObject* FindChild(eng::GameObject* go, std::string_view name = {}, bool recursive = false);
+    static eng::GameObject* FindChild(eng::GameObject* go, std::string_view name = {},
+                                      bool recursive = false);
 
     // A deep copy through the value's serialised form (its to_json/from_json); a failure of either step
     // passes to the caller.
@@ -90,5 +91,6 @@ private:
     struct FloatKeyEq {
         bool operator()(float a, float b) const;
     };
-    static std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, FloatKeyHash, FloatKeyEq>& waitDic();
+    static std::unordered_map<float, std::unique_ptr<eng::WaitForSeconds>, FloatKeyHash, FloatKeyEq>&
+    waitDic();
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 // The camera controller on "Main Camera".
 class CameraManager : public eng::Component {

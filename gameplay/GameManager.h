@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Component.h"
-#include "engine/Haptics.h"
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
+#include "engine/platform/Haptics.h"
+#include "engine/world/Component.h"
 
 class UI_GameScene;
 

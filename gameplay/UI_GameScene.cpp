@@ -8,4 +8,6 @@ void UI_GameScene::Awake() {
     Init();
 }
 
-void UI_GameScene::Init() { UI_Scene::Init(); }
+void UI_GameScene::Init() {
+    UI_Scene::Init();
+}

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
 
 namespace svc {
 namespace {
@@ -33,20 +33,13 @@ std::shared_ptr<const JavaClassHandler> HandlerOf(const std::string& className) 
 
 const char* KindName(JavaCallKind kind) {
     switch (kind) {
-        case JavaCallKind::Construct:
-            return "new";
-        case JavaCallKind::StaticMethod:
-            return "CallStatic";
-        case JavaCallKind::Method:
-            return "Call";
-        case JavaCallKind::GetStatic:
-            return "GetStatic";
-        case JavaCallKind::SetStatic:
-            return "SetStatic";
-        case JavaCallKind::Get:
-            return "Get";
-        case JavaCallKind::Set:
-            return "Set";
+        case JavaCallKind::Construct: return "new";
+        case JavaCallKind::StaticMethod: return "CallStatic";
+        case JavaCallKind::Method: return "Call";
+        case JavaCallKind::GetStatic: return "GetStatic";
+        case JavaCallKind::SetStatic: return "SetStatic";
+        case JavaCallKind::Get: return "Get";
+        case JavaCallKind::Set: return "Set";
     }
     return "?";
 }
@@ -77,24 +70,15 @@ std::string AbsentMessage(const std::string& className) {
 
 const char* JavaTypeName(const JavaValue& value) {
     switch (value.index()) {
-        case 0:
-            return "null";
-        case 1:
-            return "boolean";
-        case 2:
-            return "int";
-        case 3:
-            return "long";
-        case 4:
-            return "float";
-        case 5:
-            return "double";
-        case 6:
-            return "String";
-        case 7:
-            return "Integer";
-        case 8:
-            return "Object";
+        case 0: return "null";
+        case 1: return "boolean";
+        case 2: return "int";
+        case 3: return "long";
+        case 4: return "float";
+        case 5: return "double";
+        case 6: return "String";
+        case 7: return "Integer";
+        case 8: return "Object";
     }
     return "?";
 }

@@ -18,7 +18,7 @@ namespace svc {
 // A Java-side failure (absent class, a handler's exception, a wrong return type). Catchable like any
 // std::exception.
 class AndroidJavaException : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -62,7 +62,7 @@ using JavaMethodHandler =
 
 // The bridge's registry of scripted classes (process-wide, thread-safe).
 class AndroidBridge {
-  public:
+public:
     // Makes `className` present, answering through `handler`.
     static void ScriptClass(std::string className, JavaMethodHandler handler);
     static void ScriptClassCalls(std::string className, JavaClassHandler handler);
@@ -176,7 +176,7 @@ T FromJava(const JavaValue& v, std::string_view what) {
 // An object on the Java side. Copies name the same object. A default-made one is null: calling it
 // throws.
 class AndroidJavaObject {
-  public:
+public:
     AndroidJavaObject() = default;
     // Constructs a new object of `className` with the constructor taking `args`; throws
     // AndroidJavaException when the class is absent or its constructor throws.
@@ -221,11 +221,11 @@ class AndroidJavaObject {
     bool isNull() const { return handle_.isNull() && !isClass_; }
     const JavaObjectHandle& handle() const { return handle_; }
 
-  protected:
+protected:
     struct ClassTag {};
     AndroidJavaObject(ClassTag, std::string className);
 
-  private:
+private:
     static JavaObjectHandle Construct(std::string className, std::vector<JavaValue> args);
     JavaValue Invoke(JavaCallKind kind, std::string_view name, std::vector<JavaValue> args) const;
 
@@ -236,7 +236,7 @@ class AndroidJavaObject {
 // A Java class, for its static methods and fields. Throws AndroidJavaException when the class is
 // absent.
 class AndroidJavaClass : public AndroidJavaObject {
-  public:
+public:
     explicit AndroidJavaClass(std::string className) : AndroidJavaObject(ClassTag{}, std::move(className)) {}
 };
 

@@ -4,8 +4,8 @@
 #include <deque>
 #include <mutex>
 
-#include "engine/Engine.h"
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
+#include "engine/world/Engine.h"
 
 namespace svc {
 namespace {
@@ -35,18 +35,12 @@ std::atomic<uint64_t> g_nextToken{1};
 
 const char* ReviewErrorName(ReviewError error) {
     switch (error) {
-        case ReviewError::None:
-            return "None";
-        case ReviewError::StoreNotFound:
-            return "StoreNotFound";
-        case ReviewError::RequestFailed:
-            return "RequestFailed";
-        case ReviewError::LaunchFailed:
-            return "LaunchFailed";
-        case ReviewError::InvalidInfo:
-            return "InvalidInfo";
-        case ReviewError::Unknown:
-            return "Unknown";
+        case ReviewError::None: return "None";
+        case ReviewError::StoreNotFound: return "StoreNotFound";
+        case ReviewError::RequestFailed: return "RequestFailed";
+        case ReviewError::LaunchFailed: return "LaunchFailed";
+        case ReviewError::InvalidInfo: return "InvalidInfo";
+        case ReviewError::Unknown: return "Unknown";
     }
     return "Unknown";
 }

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/Event.h"
-#include "engine/Routine.h"
+#include "engine/core/Event.h"
+#include "engine/world/Routine.h"
 
 // Stand-in for the store's in-app review flow: a request for permission to show the review card, then
 // the launch of the card. Answers come on a later frame through the engine's main-thread queue,
@@ -25,7 +25,7 @@ struct ReviewInfo {
 // One request or launch in flight. Done exactly once, on the main thread, with an error code (None on
 // success) and, for a granted request, the info to launch with.
 class ReviewOperation : public std::enable_shared_from_this<ReviewOperation> {
-  public:
+public:
     bool isDone() const { return done_; }
     // The answer; None until done and on success.
     ReviewError error() const { return error_; }
@@ -38,7 +38,7 @@ class ReviewOperation : public std::enable_shared_from_this<ReviewOperation> {
     // Raised once when the operation becomes done (handlers added later are not called: check isDone).
     eng::Event<ReviewOperation&> completed;
 
-  private:
+private:
     friend class ReviewFlow;
     void Complete(ReviewError error, ReviewInfo info);
 
@@ -51,7 +51,7 @@ class ReviewOperation : public std::enable_shared_from_this<ReviewOperation> {
 // start of the next frame). Scripted answers are process-wide and used first-in, first-out; without
 // one the answer is success.
 class ReviewFlow {
-  public:
+public:
     // Asks for a review card; the operation completes next frame with the info or an error.
     std::shared_ptr<ReviewOperation> RequestReviewFlow();
     // Shows the card for `info`; completes next frame. An invalid info fails with InvalidInfo (and uses

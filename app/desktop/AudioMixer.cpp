@@ -52,7 +52,8 @@ std::shared_ptr<const MixClip> ConvertClip(const eng::AudioClip& clip, int outpu
     const int bits = clip.bitsPerSample(), channels = clip.channels(), rate = clip.frequency();
     const bool isFloat = clip.formatTag() == 3;
     if (channels < 1 || rate < 1 || outputRate < 1) return nullptr;
-    if (isFloat ? bits != 32 && bits != 64 : bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
+    if (isFloat ? bits != 32 && bits != 64 : bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return nullptr;
     const auto& pcm = clip.pcm();
     const int64_t frameBytes = static_cast<int64_t>(channels) * (bits / 8);
     const int64_t frames = static_cast<int64_t>(pcm.size()) / frameBytes;
@@ -133,8 +134,10 @@ void AudioMixer::Mix(float* out, int frames) {
             // A silent voice still moves on, so unmuting it resumes in step.
             if (s.used && s.clip) {
                 s.cursor += frames;
-                if (s.loop) s.cursor %= s.clip->frames;
-                else s.cursor = std::min(s.cursor, s.clip->frames);
+                if (s.loop)
+                    s.cursor %= s.clip->frames;
+                else
+                    s.cursor = std::min(s.cursor, s.clip->frames);
             }
             continue;
         }
@@ -154,7 +157,8 @@ void AudioMixer::Mix(float* out, int frames) {
 }
 
 int AudioMixer::voiceCount() const {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.used; }));
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.used; }));
 }
 
 }  // namespace desktop

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace desktop {
 
@@ -38,8 +38,8 @@ public:
     // muted), `startTime` the real time it began and `now` the real time now (both seconds). A new voice
     // starts where `now - startTime` says (its beginning, normally); a voice whose start time moved
     // (a seek) jumps there. A voice beyond kMaxVoices, or with a null clip, is not heard.
-    void SyncVoice(uint64_t id, const std::shared_ptr<const MixClip>& clip, float gain, bool loop, double startTime,
-                   double now);
+    void SyncVoice(uint64_t id, const std::shared_ptr<const MixClip>& clip, float gain, bool loop,
+                   double startTime, double now);
     void EndSync();
 
     // Writes `frames` stereo frames into `out` (overwriting it): the sum of the voices, clamped to

@@ -55,7 +55,8 @@ void AudioOutput::Sync(const eng::Audio& audio, double now) {
         if (!v.clip) continue;
         const eng::AudioSource* source = v.source.Get();
         const bool muted = source && source->mute;
-        mixer_->SyncVoice(v.id, Converted(v.clip), muted ? 0.0f : v.volume * master, v.loop, v.startTime, now);
+        mixer_->SyncVoice(v.id, Converted(v.clip), muted ? 0.0f : v.volume * master, v.loop, v.startTime,
+                          now);
     }
     mixer_->EndSync();
     SDL_UnlockAudioDevice(device_);

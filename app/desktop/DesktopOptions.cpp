@@ -17,13 +17,15 @@ constexpr int kMaxSide = 8192;
 bool ParseSize(const std::string& text, int& w, int& h) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
-    return app::ParseNumber(std::string_view(text).substr(0, x), w) && app::ParseNumber(std::string_view(text).substr(x + 1), h) &&
-           w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+    return app::ParseNumber(std::string_view(text).substr(0, x), w) &&
+           app::ParseNumber(std::string_view(text).substr(x + 1), h) && w >= 1 && h >= 1 && w <= kMaxSide &&
+           h <= kMaxSide;
 }
 
 }  // namespace
 
-std::string DesktopUsage(const std::filesystem::path& assetsDefault, const std::filesystem::path& dataDefault) {
+std::string DesktopUsage(const std::filesystem::path& assetsDefault,
+                         const std::filesystem::path& dataDefault) {
     return fmt::format(
         "Usage: desktop [SCENE] [options]\n"
         "Plays the game in a window, with sound; the mouse is the touch.\n"
@@ -45,7 +47,8 @@ std::string DesktopUsage(const std::filesystem::path& assetsDefault, const std::
 
 std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>& args,
                                                   const std::filesystem::path& assetsDefault,
-                                                  const std::filesystem::path& dataDefault, std::string& error) {
+                                                  const std::filesystem::path& dataDefault,
+                                                  std::string& error) {
     DesktopOptions o;
     o.assetsDir = assetsDefault;
     o.dataDir = dataDefault;
@@ -53,7 +56,8 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
         error = std::move(message);
         return std::nullopt;
     };
-    static constexpr std::string_view kValued[] = {"--size", "--frames", "--screenshot", "--input", "--assets", "--data"};
+    static constexpr std::string_view kValued[] = {"--size",  "--frames", "--screenshot",
+                                                   "--input", "--assets", "--data"};
     static constexpr std::string_view kFlags[] = {"--stats"};
     std::optional<app::CommandLine> line = app::SplitCommandLine(args, kValued, kFlags, error);
     if (!line) return std::nullopt;
@@ -64,11 +68,13 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
         if (value.empty()) return fail(fmt::format("option {} needs a value", name));
         if (name == "--size") {
             if (!ParseSize(value, o.width, o.height))
-                return fail(fmt::format("--size: expected WIDTHxHEIGHT (1 to {} each), got '{}'", kMaxSide, value));
+                return fail(
+                    fmt::format("--size: expected WIDTHxHEIGHT (1 to {} each), got '{}'", kMaxSide, value));
         } else if (name == "--frames") {
             int64_t n = 0;
             if (!app::ParseNumber(std::string_view(value), n) || n < 1 || n > kMaxFrames)
-                return fail(fmt::format("--frames: expected a number of frames (1 to {}), got '{}'", kMaxFrames, value));
+                return fail(fmt::format("--frames: expected a number of frames (1 to {}), got '{}'",
+                                        kMaxFrames, value));
             o.frames = n;
         } else if (name == "--screenshot") {
             o.screenshot = value;

@@ -20,14 +20,14 @@
 #include "app/desktop/GlWindow.h"
 #include "app/desktop/PngImage.h"
 #include "app/desktop/ScreenPoint.h"
-#include "engine/Assets.h"
-#include "engine/Audio.h"
-#include "engine/Data.h"
 #include "engine/EngineKinds.h"
-#include "engine/Input.h"
-#include "engine/JsonFile.h"
-#include "engine/Screen.h"
-#include "engine/Storage.h"
+#include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/JsonFile.h"
+#include "engine/data/Data.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/storage/Storage.h"
 #include "framework/GameKinds.h"
 
 namespace desktop {
@@ -82,7 +82,9 @@ bool SoundSystemPresent() {
     return std::filesystem::exists("/dev/snd", ec) && !std::filesystem::is_empty("/dev/snd", ec);
 }
 
-double Seconds(uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double Seconds(uint64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
 
 }  // namespace
 
@@ -110,7 +112,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
     if (std::find(scenes.begin(), scenes.end(), o.scene) == scenes.end()) {
         std::string names;
         for (const std::string& n : scenes) names += (names.empty() ? "" : ", ") + n;
-        err << fmt::format("desktop: unknown scene '{}' (the build list has: {})\n", o.scene, names.empty() ? "none" : names);
+        err << fmt::format("desktop: unknown scene '{}' (the build list has: {})\n", o.scene,
+                           names.empty() ? "none" : names);
         return kExitBadInput;
     }
 
@@ -121,7 +124,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
         if (Env("DISPLAY")) drivers = "x11";
         if (Env("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
-            err << "desktop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); play without a window with "
+            err << "desktop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); play without a window "
+                   "with "
                    "the headless runner: build/release/app/headless\n";
             return kExitNoDisplay;
         }
@@ -148,7 +152,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
     else
         err << "desktop: no font rendering (" << TTF_GetError() << "); texts are not drawn\n";
     if (sdl.ttf && !std::filesystem::exists(kDefaultFont))
-        err << "desktop: the default font " << kDefaultFont << " is missing; texts without a font of their own are not drawn\n";
+        err << "desktop: the default font " << kDefaultFont
+            << " is missing; texts without a font of their own are not drawn\n";
 
     AudioOutput audio;
     if (!Env("SDL_AUDIODRIVER") && !SoundSystemPresent()) {
@@ -164,7 +169,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
     // Made after the window, so its GL objects go before the context does.
     FrameRenderer renderer(sdl.ttf ? kDefaultFont : "");
     if (!renderer.Init(error)) {
-        err << "desktop: the OpenGL driver (" << window.Describe() << ") cannot run the player: " << error << "\n";
+        err << "desktop: the OpenGL driver (" << window.Describe() << ") cannot run the player: " << error
+            << "\n";
         return kExitNoDisplay;
     }
 
@@ -214,7 +220,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
         applyDue(0);
 
         // Room for the whole run when its length is known, else for an hour at 60 frames a second.
-        const size_t samples = o.frames > 0 ? static_cast<size_t>(std::min<int64_t>(o.frames, 1'000'000)) : 216000;
+        const size_t samples =
+            o.frames > 0 ? static_cast<size_t>(std::min<int64_t>(o.frames, 1'000'000)) : 216000;
         FrameStats work(samples), interval(samples), step(samples), draw(samples), swap(samples);
         std::vector<uint8_t> shot;
         bool vsync = false;
@@ -237,8 +244,10 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
                     case SDL_QUIT:
-                        if (!o.screenshot.empty() && o.frames == 0 && !minimised) captureNext = true;
-                        else quit = true;
+                        if (!o.screenshot.empty() && o.frames == 0 && !minimised)
+                            captureNext = true;
+                        else
+                            quit = true;
                         break;
                     case SDL_KEYDOWN:
                         if (e.key.keysym.sym == SDLK_ESCAPE) {
@@ -327,7 +336,8 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             const uint64_t stepped = SDL_GetPerformanceCounter();
             const bool lastFrame = (o.frames > 0 && frame >= o.frames) || captureNext;
             if (lastFrame && !o.screenshot.empty()) renderer.ReadPixels(drawW, drawH, shot);
-            if (auto* voices = engine.FindService<eng::Audio>()) audio.Sync(*voices, engine.time().unscaledTime);
+            if (auto* voices = engine.FindService<eng::Audio>())
+                audio.Sync(*voices, engine.time().unscaledTime);
             const uint64_t beforeSwap = SDL_GetPerformanceCounter();
             window.Swap();
             const uint64_t end = SDL_GetPerformanceCounter();
@@ -353,30 +363,34 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             if (shot.empty()) {
                 err << "desktop: no frame was drawn, so no screenshot was written\n";
             } else if (!WritePng(o.screenshot, drawW, drawH, shot.data(), true, error)) {
-                err << "desktop: the screenshot " << o.screenshot.generic_string() << " could not be written (" << error
-                    << ")\n";
+                err << "desktop: the screenshot " << o.screenshot.generic_string()
+                    << " could not be written (" << error << ")\n";
                 return kExitFailed;
             }
         }
         if (o.stats) {
             auto figure = [](const char* what, const FrameStats& s) {
-                return fmt::format("{} median {:.2f} ms, 99th percentile {:.2f} ms", what, s.Median(), s.Percentile(99));
+                return fmt::format("{} median {:.2f} ms, 99th percentile {:.2f} ms", what, s.Median(),
+                                   s.Percentile(99));
             };
-            out << fmt::format("desktop: {} frames at {}x{} on {}, {} draw calls in the last\n", frame, drawW, drawH,
-                               window.Describe(), renderer.drawCalls())
+            out << fmt::format("desktop: {} frames at {}x{} on {}, {} draw calls in the last\n", frame, drawW,
+                               drawH, window.Describe(), renderer.drawCalls())
                 << "desktop: " << figure("frame time", work) << " (from the frame's start to its swap)\n"
                 << "desktop:   of which " << figure("step", step) << "; " << figure("draw", draw) << "; "
                 << figure("swap", swap) << "\n"
-                << "desktop: " << figure("frame interval", interval) << " (with waiting for the frame rate)\n";
+                << "desktop: " << figure("frame interval", interval)
+                << " (with waiting for the frame rate)\n";
             if (audio.isOpen())
-                out << fmt::format("desktop: sound at {} Hz: {} voice(s) playing at the end, {} clip(s) converted\n",
-                                   audio.outputRate(), audio.voiceCount(), audio.clipCount());
+                out << fmt::format(
+                    "desktop: sound at {} Hz: {} voice(s) playing at the end, {} clip(s) converted\n",
+                    audio.outputRate(), audio.voiceCount(), audio.clipCount());
             else
                 out << "desktop: no sound (no audio device)\n";
         }
         if (next < commands.size())
-            err << fmt::format("desktop: {} script command(s) from line {} on come after the last frame and were not run\n",
-                               commands.size() - next, commands[next].line);
+            err << fmt::format(
+                "desktop: {} script command(s) from line {} on come after the last frame and were not run\n",
+                commands.size() - next, commands[next].line);
         status = kExitDone;
     } catch (const std::exception& e) {
         err << "desktop: " << e.what() << "\n";

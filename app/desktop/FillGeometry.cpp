@@ -52,13 +52,15 @@ void Sector(glm::vec2 pivot, float start, float sweep, std::vector<glm::vec2>& o
     points[n++] = {std::abs(sweep), Exit(pivot, Direction(start + sweep))};
     // At most four corners between the two rays: a plain insertion sort.
     for (size_t i = 2; i + 1 < n; ++i)
-        for (size_t j = i; j > 1 && points[j].first < points[j - 1].first; --j) std::swap(points[j], points[j - 1]);
+        for (size_t j = i; j > 1 && points[j].first < points[j - 1].first; --j)
+            std::swap(points[j], points[j - 1]);
     for (size_t i = 0; i + 1 < n; ++i) out.insert(out.end(), {pivot, points[i].second, points[i + 1].second});
 }
 
 }  // namespace
 
-void FillTriangles(eng::FillMethod method, int origin, bool clockwise, float amount, std::vector<glm::vec2>& out) {
+void FillTriangles(eng::FillMethod method, int origin, bool clockwise, float amount,
+                   std::vector<glm::vec2>& out) {
     out.clear();
     const float f = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
     if (f <= 0) return;

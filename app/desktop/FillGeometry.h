@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/UIGraphics.h"
+#include "engine/ui/UIGraphics.h"
 
 namespace desktop {
 
@@ -13,6 +13,7 @@ namespace desktop {
 // square from the origin side; the radial methods sweep a sector about the origin corner (Radial90),
 // the origin edge's middle (Radial180) or the centre (Radial360), clockwise or not as asked. An
 // origin outside the method's range counts as its first.
-void FillTriangles(eng::FillMethod method, int origin, bool clockwise, float amount, std::vector<glm::vec2>& out);
+void FillTriangles(eng::FillMethod method, int origin, bool clockwise, float amount,
+                   std::vector<glm::vec2>& out);
 
 }  // namespace desktop

@@ -5,12 +5,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/desktop/GlFunctions.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Engine.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderers.h"
-#include "engine/Text3D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Text3D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/world/Engine.h"
 
 namespace desktop {
 namespace {
@@ -45,7 +45,8 @@ void FrameRenderer::Gather(eng::Engine& engine) {
                 lists_.texts.push_back(t);
             } else if (auto* p = dynamic_cast<eng::ParticleSystem*>(c)) {
                 lists_.particles.push_back(p);
-            } else if (auto* canvas = dynamic_cast<eng::Canvas*>(c); canvas && canvas->sortingCanvas() == canvas) {
+            } else if (auto* canvas = dynamic_cast<eng::Canvas*>(c);
+                       canvas && canvas->sortingCanvas() == canvas) {
                 const bool overlay = canvas->effectiveRenderMode() != eng::RenderMode::WorldSpace;
                 lists_.canvases.push_back({canvas, canvas->effectiveSortingOrder(), ordinal, overlay});
             }
@@ -57,11 +58,12 @@ void FrameRenderer::Gather(eng::Engine& engine) {
         if (!s.overlay) return 0;
         return s.canvas->effectiveRenderMode() == eng::RenderMode::ScreenSpaceCamera ? 1 : 2;
     };
-    std::sort(lists_.canvases.begin(), lists_.canvases.end(), [&](const SortedCanvas& a, const SortedCanvas& b) {
-        if (group(a) != group(b)) return group(a) < group(b);
-        if (a.order != b.order) return a.order < b.order;
-        return a.ordinal < b.ordinal;
-    });
+    std::sort(lists_.canvases.begin(), lists_.canvases.end(),
+              [&](const SortedCanvas& a, const SortedCanvas& b) {
+                  if (group(a) != group(b)) return group(a) < group(b);
+                  if (a.order != b.order) return a.order < b.order;
+                  return a.ordinal < b.ordinal;
+              });
 }
 
 void FrameRenderer::Draw(eng::Engine& engine, int width, int height) {
@@ -78,14 +80,15 @@ void FrameRenderer::Draw(eng::Engine& engine, int width, int height) {
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthMask(GL_FALSE);
         gl::Enable(GL_BLEND);
-        ui_.Draw(lists_.canvases, false, camera->projectionMatrix() * camera->worldToCameraMatrix(), batch_, textures_,
-                 texts_);
+        ui_.Draw(lists_.canvases, false, camera->projectionMatrix() * camera->worldToCameraMatrix(), batch_,
+                 textures_, texts_);
     }
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    const glm::mat4 screen =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     ui_.Draw(lists_.canvases, true, screen, batch_, textures_, texts_);
     gl::DepthMask(GL_TRUE);
     drawCalls_ = scene_.drawCalls() + batch_.drawCalls();

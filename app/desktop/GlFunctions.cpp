@@ -9,11 +9,11 @@ MS_GL_FUNCTIONS(MS_GL_DEFINE)
 #undef MS_GL_DEFINE
 
 bool Load(const char** missing) {
-#define MS_GL_LOAD(type, name)                                                        \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                 \
-    if (!name) {                                                                      \
-        if (missing) *missing = "gl" #name;                                           \
-        return false;                                                                 \
+#define MS_GL_LOAD(type, name)                                        \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
+    if (!name) {                                                      \
+        if (missing) *missing = "gl" #name;                           \
+        return false;                                                 \
     }
     MS_GL_FUNCTIONS(MS_GL_LOAD)
 #undef MS_GL_LOAD

@@ -43,16 +43,22 @@ bool GlWindow::Open(const std::string& title, int width, int height, std::string
     return true;
 }
 
-void GlWindow::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void GlWindow::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
 
-void GlWindow::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void GlWindow::WindowSize(int& width, int& height) const {
+    SDL_GetWindowSize(window_, &width, &height);
+}
 
 bool GlWindow::SetVSync(bool on) {
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) return false;
     return SDL_GL_GetSwapInterval() != 0;
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 std::string GlWindow::Describe() const {
     const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));

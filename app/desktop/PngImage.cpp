@@ -25,7 +25,8 @@ bool ReadPng(const std::filesystem::path& path, RgbaImage& out, std::string& err
         return false;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        error = "image size " + std::to_string(image.width) + " x " + std::to_string(image.height) + " is out of range";
+        error = "image size " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " is out of range";
         png_image_free(&image);
         return false;
     }

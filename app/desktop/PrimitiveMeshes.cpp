@@ -62,7 +62,9 @@ void Stitch(MeshData& m, uint32_t lower, uint32_t upper) {
     for (int s = 0; s < kSlices; ++s) QuadFace(m, lower + s, lower + s + 1, upper + s + 1, upper + s);
 }
 
-glm::vec3 SideNormal(float a, float) { return {std::cos(a), 0, std::sin(a)}; }
+glm::vec3 SideNormal(float a, float) {
+    return {std::cos(a), 0, std::sin(a)};
+}
 glm::vec3 SphereNormal(float a, float ny) {
     const float r = std::sqrt(std::max(0.0f, 1 - ny * ny));
     return {r * std::cos(a), ny, r * std::sin(a)};
@@ -107,7 +109,8 @@ MeshData Cylinder() {
         const uint32_t first = static_cast<uint32_t>(m.vertices.size());
         for (int s = 0; s <= kSlices; ++s) {
             const float a = glm::two_pi<float>() * static_cast<float>(s) / kSlices;
-            Add(m, {0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+            Add(m, {0.5f * std::cos(a), y, 0.5f * std::sin(a)}, n,
+                {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
         for (int s = 0; s < kSlices; ++s) Triangle(m, centre, first + s, first + s + 1);
     }

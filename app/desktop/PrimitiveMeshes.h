@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Renderers.h"
+#include "engine/render/Renderers.h"
 
 namespace desktop {
 

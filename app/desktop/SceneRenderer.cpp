@@ -12,11 +12,11 @@
 #include "app/desktop/SpriteBatch.h"
 #include "app/desktop/TextCache.h"
 #include "app/desktop/TextureCache.h"
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderers.h"
-#include "engine/Text3D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Text3D.h"
+#include "engine/world/GameObject.h"
 
 namespace desktop {
 namespace {
@@ -65,7 +65,9 @@ constexpr float kPointsPerUnit = 100.0f;
 
 const eng::Color kMissingMaterial{0.8f, 0.8f, 0.8f, 1.0f};
 
-bool IsUnlit(const std::string& shader) { return shader.find("Unlit") != std::string::npos; }
+bool IsUnlit(const std::string& shader) {
+    return shader.find("Unlit") != std::string::npos;
+}
 
 // A stable pseudo-random value in [0, 1) for particle `i` of a system seeded by `seed`.
 float Hash01(uint32_t seed, uint32_t i, uint32_t salt) {
@@ -78,7 +80,9 @@ float Hash01(uint32_t seed, uint32_t i, uint32_t salt) {
     return static_cast<float>(h >> 8) / static_cast<float>(1u << 24);
 }
 
-SpriteBatch::Vertex V(glm::vec3 p, glm::vec2 uv, glm::vec4 c) { return {p, uv, c}; }
+SpriteBatch::Vertex V(glm::vec3 p, glm::vec2 uv, glm::vec4 c) {
+    return {p, uv, c};
+}
 
 }  // namespace
 
@@ -117,15 +121,19 @@ bool SceneRenderer::Init(std::string& error) {
         gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                        data.vertices.data(), GL_STATIC_DRAW);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                       data.indices.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)), data.indices.data(),
+                       GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         gl::EnableVertexAttribArray(0);
-        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         gl::EnableVertexAttribArray(1);
-        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         gl::EnableVertexAttribArray(2);
-        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         gl::BindVertexArray(0);
         m.indexCount = static_cast<int>(data.indices.size());
     }
@@ -135,7 +143,8 @@ bool SceneRenderer::Init(std::string& error) {
 
 void SceneRenderer::DrawBackground(const eng::Camera* camera, SpriteBatch& batch, unsigned white, int width,
                                    int height) {
-    const auto* settings = eng::Engine::Current() ? eng::Engine::Current()->FindService<eng::RenderSettings>() : nullptr;
+    const auto* settings =
+        eng::Engine::Current() ? eng::Engine::Current()->FindService<eng::RenderSettings>() : nullptr;
     const std::shared_ptr<eng::Material>* sky = settings ? &settings->skybox() : nullptr;
     const eng::Color clear = camera ? camera->backgroundColor : eng::colors::black;
     gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -148,8 +157,10 @@ void SceneRenderer::DrawBackground(const eng::Camera* camera, SpriteBatch& batch
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_BLEND);
     batch.Begin(glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f));
-    batch.Quad(white, V({0, 0, 0}, {0, 0}, {bottom.r, bottom.g, bottom.b, 1}), V({w, 0, 0}, {1, 0}, {bottom.r, bottom.g, bottom.b, 1}),
-               V({w, h, 0}, {1, 1}, {top.r, top.g, top.b, 1}), V({0, h, 0}, {0, 1}, {top.r, top.g, top.b, 1}));
+    batch.Quad(white, V({0, 0, 0}, {0, 0}, {bottom.r, bottom.g, bottom.b, 1}),
+               V({w, 0, 0}, {1, 0}, {bottom.r, bottom.g, bottom.b, 1}),
+               V({w, h, 0}, {1, 1}, {top.r, top.g, top.b, 1}),
+               V({0, h, 0}, {0, 1}, {top.r, top.g, top.b, 1}));
     batch.Flush();
 }
 
@@ -176,8 +187,8 @@ void SceneRenderer::DrawMesh(const eng::MeshRenderer& renderer, const glm::mat4&
     ++drawCalls_;
 }
 
-void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, SpriteBatch& batch, TextureCache& textures,
-                         TextCache& texts) {
+void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, SpriteBatch& batch,
+                         TextureCache& textures, TextCache& texts) {
     drawCalls_ = 0;
     const glm::mat4 view = camera.worldToCameraMatrix();
     const glm::mat4 viewProjection = camera.projectionMatrix() * view;
@@ -213,7 +224,8 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
         DrawMesh(*m, viewProjection, textures);
     }
     for (eng::SpriteRenderer* s : lists.sprites)
-        if (s->sprite && s->color.a > 0) blendItems_.push_back({s->sortingOrder, viewDepth(*s), kKindSprite, s});
+        if (s->sprite && s->color.a > 0)
+            blendItems_.push_back({s->sortingOrder, viewDepth(*s), kKindSprite, s});
     for (eng::Text3D* t : lists.texts)
         if (!t->text.empty() && t->color.a > 0) blendItems_.push_back({0, viewDepth(*t), kKindText, t});
     for (eng::ParticleSystem* p : lists.particles)
@@ -255,8 +267,9 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             if (s.flipX) std::swap(u0, u1);
             if (s.flipY) std::swap(v0, v1);
             const unsigned tex = textures.Get(s.sprite);
-            batch.Quad(tex, V(at(-half.x, -half.y), {u0, v0}, s.color), V(at(half.x, -half.y), {u1, v0}, s.color),
-                       V(at(half.x, half.y), {u1, v1}, s.color), V(at(-half.x, half.y), {u0, v1}, s.color));
+            batch.Quad(tex, V(at(-half.x, -half.y), {u0, v0}, s.color),
+                       V(at(half.x, -half.y), {u1, v0}, s.color), V(at(half.x, half.y), {u1, v1}, s.color),
+                       V(at(-half.x, half.y), {u0, v1}, s.color));
         } else if (item.kind == kKindText) {
             const auto& t = *static_cast<const eng::Text3D*>(item.what);
             const float points = std::isfinite(t.fontSize) ? std::clamp(t.fontSize, 1.0f, 500.0f) : 36.0f;
@@ -273,8 +286,9 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             const float y1 = h * 0.5f * static_cast<float>(anchor / 3);  // top edge
             const glm::mat4 m = t.transform().localToWorldMatrix();
             auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0, 1)); };
-            batch.Quad(block->texture, V(at(x0, y1 - h), {0, 1}, t.color), V(at(x0 + w, y1 - h), {1, 1}, t.color),
-                       V(at(x0 + w, y1), {1, 0}, t.color), V(at(x0, y1), {0, 0}, t.color));
+            batch.Quad(block->texture, V(at(x0, y1 - h), {0, 1}, t.color),
+                       V(at(x0 + w, y1 - h), {1, 1}, t.color), V(at(x0 + w, y1), {1, 0}, t.color),
+                       V(at(x0, y1), {0, 0}, t.color));
         } else {
             const auto& p = *static_cast<const eng::ParticleSystem*>(item.what);
             const glm::vec3 origin = p.transform().position();

@@ -55,14 +55,26 @@ bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, 
     return true;
 }
 
-void ShaderProgram::Use() const { gl::UseProgram(id_); }
+void ShaderProgram::Use() const {
+    gl::UseProgram(id_);
+}
 
-int ShaderProgram::Uniform(const char* name) const { return gl::GetUniformLocation(id_, name); }
+int ShaderProgram::Uniform(const char* name) const {
+    return gl::GetUniformLocation(id_, name);
+}
 
-void ShaderProgram::Set(int location, int value) { gl::Uniform1i(location, value); }
-void ShaderProgram::Set(int location, float value) { gl::Uniform1f(location, value); }
-void ShaderProgram::Set(int location, const glm::vec3& value) { gl::Uniform3fv(location, 1, glm::value_ptr(value)); }
-void ShaderProgram::Set(int location, const glm::vec4& value) { gl::Uniform4fv(location, 1, glm::value_ptr(value)); }
+void ShaderProgram::Set(int location, int value) {
+    gl::Uniform1i(location, value);
+}
+void ShaderProgram::Set(int location, float value) {
+    gl::Uniform1f(location, value);
+}
+void ShaderProgram::Set(int location, const glm::vec3& value) {
+    gl::Uniform3fv(location, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, const glm::vec4& value) {
+    gl::Uniform4fv(location, 1, glm::value_ptr(value));
+}
 void ShaderProgram::Set(int location, const glm::mat3& value) {
     gl::UniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
 }

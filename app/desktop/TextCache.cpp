@@ -10,7 +10,7 @@
 
 #include "app/desktop/TextLayout.h"
 #include "app/desktop/TextureCache.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace desktop {
 namespace {
@@ -18,10 +18,12 @@ namespace {
 // Beyond these a block would not fit a texture (or a screen); glyphs past them are cut off.
 constexpr int kMaxPixelSize = 512;
 constexpr int kMaxSide = 8192;
-constexpr size_t kMaxBlocks = 512;     // rasterised texts kept at most (those of this frame stay)
-constexpr size_t kMaxOpenFonts = 32;   // (file, size) pairs open at once
+constexpr size_t kMaxBlocks = 512;    // rasterised texts kept at most (those of this frame stay)
+constexpr size_t kMaxOpenFonts = 32;  // (file, size) pairs open at once
 
-void HashIn(size_t& seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
+void HashIn(size_t& seed, size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ TextCache::~TextCache() {
     for (auto& [name, font] : fonts_) TTF_CloseFont(font);
 }
 
-void TextCache::BeginFrame(int64_t frame) { frame_ = frame; }
+void TextCache::BeginFrame(int64_t frame) {
+    frame_ = frame;
+}
 
 void TextCache::Sweep(int64_t maxIdleFrames) {
     for (auto it = blocks_.begin(); it != blocks_.end();) {
@@ -97,7 +101,8 @@ TTF_Font* TextCache::Font(const std::string& file, int pixelSize) {
     TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
     if (!font) {
         if (std::find(failedFonts_.begin(), failedFonts_.end(), file) == failedFonts_.end()) {
-            eng::Log::Warning(fmt::format("Desktop: the font '{}' could not be opened ({})", file, TTF_GetError()));
+            eng::Log::Warning(
+                fmt::format("Desktop: the font '{}' could not be opened ({})", file, TTF_GetError()));
             failedFonts_.push_back(file);
         }
         return nullptr;
@@ -125,13 +130,14 @@ bool TextCache::Rasterise(const Key& key, TextBlock& out) {
     };
     std::string scratch;
     auto layout = [&](TTF_Font* f, std::vector<std::string>& lines) {
-        WrapLines(source, key.wrapWidth,
-                  [&](std::string_view line) {
-                      scratch.assign(line);
-                      int w = 0, h = 0;
-                      return TTF_SizeUTF8(f, scratch.c_str(), &w, &h) == 0 ? w : 0;
-                  },
-                  lines);
+        WrapLines(
+            source, key.wrapWidth,
+            [&](std::string_view line) {
+                scratch.assign(line);
+                int w = 0, h = 0;
+                return TTF_SizeUTF8(f, scratch.c_str(), &w, &h) == 0 ? w : 0;
+            },
+            lines);
     };
     auto blockHeight = [&](TTF_Font* f, size_t lines) {
         const int skip = static_cast<int>(std::lround(TTF_FontLineSkip(f) * key.lineSpacing));
@@ -150,7 +156,8 @@ bool TextCache::Rasterise(const Key& key, TextBlock& out) {
             bool fits = blockHeight(f, lines_.size()) <= key.boxHeight;
             for (const std::string& line : lines_) {
                 int w = 0, h = 0;
-                if (key.wrapWidth > 0 && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0 && w > key.wrapWidth) fits = false;
+                if (key.wrapWidth > 0 && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0 && w > key.wrapWidth)
+                    fits = false;
             }
             if (fits) {
                 best = mid;
@@ -198,7 +205,8 @@ bool TextCache::Rasterise(const Key& key, TextBlock& out) {
         for (int y = 0; y < surface->h; ++y) {
             const int ty = y0 + y;
             if (ty < 0 || ty >= height) continue;
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                y * surface->pitch);
             for (int x = 0; x < surface->w; ++x) {
                 const int tx = x0 + x;
                 if (tx < 0 || tx >= width) continue;

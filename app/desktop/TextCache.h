@@ -14,7 +14,7 @@ namespace desktop {
 // textures are white and tinted when drawn, so one texture serves every colour of a string).
 struct TextStyle {
     const std::filesystem::path* font = nullptr;  // the text's font file; null or empty: the default
-    int pixelSize = 14;        // glyph size in pixels (best fit: the largest tried)
+    int pixelSize = 14;                           // glyph size in pixels (best fit: the largest tried)
     bool bold = false;
     bool italic = false;
     float lineSpacing = 1.0f;  // multiple of the font's line height
@@ -76,7 +76,7 @@ private:
     std::unordered_map<Key, TextBlock, KeyHash> blocks_;
     std::unordered_map<std::string, _TTF_Font*> fonts_;  // "<size>:<file>"
     std::vector<std::string> failedFonts_;               // warned about once
-    Key probe_;  // reused for look-ups so they allocate nothing
+    Key probe_;                                          // reused for look-ups so they allocate nothing
     int64_t frame_ = 0;
     size_t rasterised_ = 0;
     bool warnedNoFont_ = false;

@@ -36,12 +36,14 @@ void StripMarkup(std::string_view in, std::string& out) {
     }
 }
 
-void WrapLines(std::string_view text, int maxWidth, const MeasureLine& measure, std::vector<std::string>& lines) {
+void WrapLines(std::string_view text, int maxWidth, const MeasureLine& measure,
+               std::vector<std::string>& lines) {
     lines.clear();
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view paragraph =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         if (maxWidth <= 0 || measure(paragraph) <= maxWidth) {
             lines.emplace_back(paragraph);

@@ -17,6 +17,7 @@ using MeasureLine = std::function<int(std::string_view)>;
 // Breaks `text` into lines: at every '\n', and, when `maxWidth` is above 0, greedily between words
 // (at spaces) so that no line is wider than `maxWidth` as `measure` says. A word wider than
 // `maxWidth` stands on a line of its own. Spaces at a wrap point are dropped.
-void WrapLines(std::string_view text, int maxWidth, const MeasureLine& measure, std::vector<std::string>& lines);
+void WrapLines(std::string_view text, int maxWidth, const MeasureLine& measure,
+               std::vector<std::string>& lines);
 
 }  // namespace desktop

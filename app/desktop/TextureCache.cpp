@@ -9,8 +9,8 @@
 
 #include "app/desktop/GlFunctions.h"
 #include "app/desktop/PngImage.h"
-#include "engine/Assets.h"
-#include "engine/Log.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 
 namespace desktop {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/Renderers.h"
-#include "engine/Sprite.h"
+#include "engine/assets/Sprite.h"
+#include "engine/render/Renderers.h"
 
 namespace desktop {
 
@@ -48,7 +48,7 @@ private:
     };
     struct MaterialEntry {
         std::weak_ptr<eng::Material> material;
-        std::string texture;                // the name looked up
+        std::string texture;                  // the name looked up
         std::shared_ptr<eng::Sprite> sprite;  // what it named; null: none
     };
     std::unordered_map<const eng::Sprite*, Entry> entries_;

@@ -7,10 +7,10 @@
 #include "app/desktop/SpriteBatch.h"
 #include "app/desktop/TextCache.h"
 #include "app/desktop/TextureCache.h"
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
-#include "engine/RectTransform.h"
-#include "engine/UIGraphics.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIGraphics.h"
+#include "engine/world/GameObject.h"
 
 namespace desktop {
 namespace {
@@ -26,7 +26,9 @@ struct RectMap {
     glm::vec3 operator()(float u, float v) const { return origin + right * u + up * v; }
 };
 
-SpriteBatch::Vertex V(glm::vec3 p, glm::vec2 uv, glm::vec4 c) { return {p, uv, c}; }
+SpriteBatch::Vertex V(glm::vec3 p, glm::vec2 uv, glm::vec4 c) {
+    return {p, uv, c};
+}
 
 }  // namespace
 
@@ -78,7 +80,8 @@ void UiRenderer::DrawImage(eng::Image& image) {
     if (image.preserveAspect && sprite && sprite->width() > 0 && sprite->height() > 0) {
         const float w = glm::length(map.right), h = glm::length(map.up);
         if (w > 0 && h > 0) {
-            const float spriteRatio = static_cast<float>(sprite->width()) / static_cast<float>(sprite->height());
+            const float spriteRatio =
+                static_cast<float>(sprite->width()) / static_cast<float>(sprite->height());
             if (w / h > spriteRatio) {
                 const float used = h * spriteRatio / w;
                 u0 = (1 - used) * 0.5f;
@@ -124,7 +127,8 @@ void UiRenderer::DrawText(eng::Text& text) {
     const int size = text.resizeTextForBestFit ? text.resizeTextMaxSize : text.fontSize;
     style.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
     style.bold = text.fontStyle == eng::FontStyle::Bold || text.fontStyle == eng::FontStyle::BoldAndItalic;
-    style.italic = text.fontStyle == eng::FontStyle::Italic || text.fontStyle == eng::FontStyle::BoldAndItalic;
+    style.italic =
+        text.fontStyle == eng::FontStyle::Italic || text.fontStyle == eng::FontStyle::BoldAndItalic;
     style.lineSpacing = text.lineSpacing;
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3, row = anchor / 3;
@@ -133,7 +137,8 @@ void UiRenderer::DrawText(eng::Text& text) {
     style.wrapWidth = std::max(1, static_cast<int>(std::floor(rect.width * scale + 0.5f)));
     if (text.resizeTextForBestFit) {
         style.bestFit = true;
-        style.minPixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.resizeTextMinSize) * scale)));
+        style.minPixelSize =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(text.resizeTextMinSize) * scale)));
         style.boxHeight = static_cast<int>(std::floor(rect.height * scale + 0.5f));
     }
     const TextBlock* block = texts_->Get(text.text, style);
@@ -145,7 +150,8 @@ void UiRenderer::DrawText(eng::Text& text) {
     const float x0 = (1 - bw) * 0.5f * static_cast<float>(column);
     const float top = 1 - (1 - bh) * 0.5f * static_cast<float>(row);
     glm::vec3 p0 = map(x0, top - bh), p1 = map(x0 + bw, top - bh), p2 = map(x0 + bw, top), p3 = map(x0, top);
-    if (overlay_ && std::abs(map.right.y) < 1e-3f && std::abs(map.up.x) < 1e-3f && map.right.x > 0 && map.up.y > 0) {
+    if (overlay_ && std::abs(map.right.y) < 1e-3f && std::abs(map.up.x) < 1e-3f && map.right.x > 0 &&
+        map.up.y > 0) {
         // Upright on screen: put texels on whole pixels so glyphs stay sharp.
         const glm::vec3 lo(std::round(p0.x), std::round(p3.y) - static_cast<float>(block->height), 0);
         p0 = lo;
@@ -153,7 +159,8 @@ void UiRenderer::DrawText(eng::Text& text) {
         p2 = lo + glm::vec3(block->width, block->height, 0);
         p3 = lo + glm::vec3(0, block->height, 0);
     }
-    batch_->Quad(block->texture, V(p0, {0, 1}, color), V(p1, {1, 1}, color), V(p2, {1, 0}, color), V(p3, {0, 0}, color));
+    batch_->Quad(block->texture, V(p0, {0, 1}, color), V(p1, {1, 1}, color), V(p2, {1, 0}, color),
+                 V(p3, {0, 0}, color));
 }
 
 }  // namespace desktop

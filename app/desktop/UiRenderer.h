@@ -28,8 +28,8 @@ public:
     // Draws `canvases` (already in drawing order) of one group: screen-space ones when `overlay`, with
     // `matrix` mapping screen pixels to clip space; world-space ones otherwise, with `matrix` the
     // camera's view-projection.
-    void Draw(const std::vector<SortedCanvas>& canvases, bool overlay, const glm::mat4& matrix, SpriteBatch& batch,
-              TextureCache& textures, TextCache& texts);
+    void Draw(const std::vector<SortedCanvas>& canvases, bool overlay, const glm::mat4& matrix,
+              SpriteBatch& batch, TextureCache& textures, TextCache& texts);
 
 private:
     void DrawTree(eng::Transform& node, const eng::Canvas& sorting);

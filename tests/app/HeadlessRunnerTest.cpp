@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/Haptics.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/Haptics.h"
 #include "services/AndroidBridge.h"
 #include "services/ReviewFlow.h"
 
@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessRunnerJournal.h"
-#include "engine/Journal.h"
-#include "engine/Storage.h"
+#include "engine/core/Journal.h"
+#include "engine/storage/Storage.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -196,7 +196,8 @@ TEST_F(HeadlessRunnerTest, AudioPlaysHapticsAndTheStandInsCallsAppearInTheJourna
     ASSERT_EQ(runner.Run(out, err), HeadlessRunner::kDone) << err.str();
     EXPECT_NE(androidError.find("com.example.Missing"), std::string::npos);
     std::set<std::string> channels;
-    for (const auto& [i, line] : With(Lines(out.str()), "call")) channels.insert(line["call"].get<std::string>());
+    for (const auto& [i, line] : With(Lines(out.str()), "call"))
+        channels.insert(line["call"].get<std::string>());
     for (const char* c : {"audio", "haptics", "review", "android"}) EXPECT_TRUE(channels.count(c)) << c;
 }
 

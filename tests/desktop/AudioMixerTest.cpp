@@ -14,8 +14,13 @@ using desktop::MixClip;
 // A WAV file's bytes: the format chunk, then `data` as the sample data.
 std::vector<uint8_t> Wav(int tag, int channels, int rate, int bits, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
     auto tag4 = [&](const char* t) { b.insert(b.end(), t, t + 4); };
     tag4("RIFF");
     u32(static_cast<uint32_t>(36 + data.size()));
@@ -34,7 +39,8 @@ std::vector<uint8_t> Wav(int tag, int channels, int rate, int bits, const std::v
     return b;
 }
 
-std::shared_ptr<eng::AudioClip> Clip(int tag, int channels, int rate, int bits, const std::vector<uint8_t>& data) {
+std::shared_ptr<eng::AudioClip> Clip(int tag, int channels, int rate, int bits,
+                                     const std::vector<uint8_t>& data) {
     std::string error;
     auto clip = eng::AudioClip::FromWav(Wav(tag, channels, rate, bits, data), error);
     EXPECT_TRUE(clip) << error;
@@ -69,7 +75,8 @@ TEST(AudioMixer, ConvertsEverySampleFormatToStereoFloat) {
         ASSERT_TRUE(mix) << c.name;
         ASSERT_EQ(mix->frames, 2) << c.name;
         const std::vector<float> want = {0.5f, 0.5f, -1.0f, -1.0f};
-        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(mix->samples[i], want[i], 1e-6f) << c.name << " sample " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(mix->samples[i], want[i], 1e-6f) << c.name << " sample " << i;
     }
 }
 
@@ -160,7 +167,8 @@ TEST(AudioMixer, LoopsWrapOneShotsEndAndSeeksFollowTheStartTime) {
 TEST(AudioMixer, HearsAtMostItsVoiceCountAndNothingWithoutAClip) {
     AudioMixer mixer(100);
     std::vector<Voice> voices;
-    for (uint64_t id = 1; id <= AudioMixer::kMaxVoices + 5; ++id) voices.push_back({id, Constant(0.001f, 10), 1, false, 0});
+    for (uint64_t id = 1; id <= AudioMixer::kMaxVoices + 5; ++id)
+        voices.push_back({id, Constant(0.001f, 10), 1, false, 0});
     voices.push_back({999, nullptr, 1, false, 0});
     Sync(mixer, voices, 0);
     EXPECT_EQ(mixer.voiceCount(), AudioMixer::kMaxVoices);

@@ -29,8 +29,8 @@ TEST(DesktopOptions, DefaultsAreThePhoneWindowOnTheGameScene) {
 
 TEST(DesktopOptions, ReadsEveryOptionInBothSpellings) {
     std::string error;
-    auto o = Parse({"Fixture", "--size", "1080x1920", "--frames=30", "--screenshot", "shot.png", "--input=in.jsonl",
-                    "--stats", "--data", "d", "--assets=a"},
+    auto o = Parse({"Fixture", "--size", "1080x1920", "--frames=30", "--screenshot", "shot.png",
+                    "--input=in.jsonl", "--stats", "--data", "d", "--assets=a"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->scene, "Fixture");
@@ -51,18 +51,12 @@ TEST(DesktopOptions, RefusesBadValuesNamingTheOption) {
         std::string mentions;
     };
     const Case cases[] = {
-        {{"--size", "540"}, "--size"},
-        {{"--size", "0x960"}, "--size"},
-        {{"--size", "540x-1"}, "--size"},
-        {{"--size", "99999x10"}, "--size"},
-        {{"--size", "12ax34"}, "--size"},
-        {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-3"}, "--frames"},
-        {{"--frames", "ten"}, "--frames"},
-        {{"--frames"}, "needs a value"},
-        {{"--screenshot="}, "needs a value"},
-        {{"--fullscreen"}, "unknown option"},
-        {{"Game", "Fixture"}, "one scene"},
+        {{"--size", "540"}, "--size"},        {{"--size", "0x960"}, "--size"},
+        {{"--size", "540x-1"}, "--size"},     {{"--size", "99999x10"}, "--size"},
+        {{"--size", "12ax34"}, "--size"},     {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},     {{"--frames", "ten"}, "--frames"},
+        {{"--frames"}, "needs a value"},      {{"--screenshot="}, "needs a value"},
+        {{"--fullscreen"}, "unknown option"}, {{"Game", "Fixture"}, "one scene"},
     };
     for (const Case& c : cases) {
         std::string error;

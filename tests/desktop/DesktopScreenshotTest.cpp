@@ -30,7 +30,8 @@ using desktop::RgbaImage;
 const fs::path kFixtureAssets = fs::path(MS_TEST_FIXTURES_DIR) / "desktop";
 
 // Every variable of this process's environment except those named in `drop`, then `add`.
-std::vector<std::string> Environment(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
+std::vector<std::string> Environment(const std::vector<std::string>& drop,
+                                     const std::vector<std::string>& add) {
     std::vector<std::string> out;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -77,8 +78,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                         "-nolisten", "tcp"};
+        std::vector<std::string> args = {
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         auto argv = Pointers(args);
         std::vector<std::string> env = Environment({}, {});
         auto envp = Pointers(env);
@@ -160,10 +161,13 @@ Rgb At(const RgbaImage& image, int x, int yFromTop) {
 }
 
 bool Near(Rgb a, Rgb b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string Show(Rgb c) { return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")"; }
+std::string Show(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
 
 void ExpectColor(const RgbaImage& image, int x, int y, Rgb want, int tolerance = 12) {
     const Rgb got = At(image, x, y);
@@ -198,7 +202,8 @@ int Colours(const RgbaImage& image, int limit) {
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (xvfb_.display().empty()) GTEST_SKIP() << "Xvfb could not be started here (is the xvfb package installed?)";
+        if (xvfb_.display().empty())
+            GTEST_SKIP() << "Xvfb could not be started here (is the xvfb package installed?)";
     }
     RgbaImage Shoot(std::vector<std::string> args, const std::string& script, PlayerRun* runOut = nullptr) {
         const fs::path shot = dir_.path() / "shot.png";
@@ -272,7 +277,8 @@ TEST_F(DesktopScreenshotTest, DrawsTheFixtureSceneAndItsUiWhereTheyStand) {
     EXPECT_NE(run.out.find("frame time median"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("99th percentile"), std::string::npos) << run.out;
     // The looping hum reached the mixer (SDL's dummy audio device stands in for a sound card).
-    EXPECT_NE(run.out.find("1 voice(s) playing at the end, 1 clip(s) converted"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 voice(s) playing at the end, 1 clip(s) converted"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
@@ -281,14 +287,16 @@ TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
     EXPECT_GT(Colours(shot, 8), 4) << "the screenshot is blank";
     // The popup's panel (#2B3A55) in the middle, its white title inside.
     ExpectColor(shot, 70, 480, Rgb{0x2B, 0x3A, 0x55}, 3);
-    const int title = Count(shot, 150, 395, 390, 450, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
+    const int title =
+        Count(shot, 150, 395, 390, 450, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(title, 300);
     // Outside it, the camera's sky (0.42, 0.68, 0.93) under the popup's 70% black.
     ExpectColor(shot, 20, 100, Rgb{32, 52, 71}, 3);
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
-    RgbaImage shot = Shoot({"Stress", "--assets", kFixtureAssets.string(), "--frames", "5", "--size", "360x640"}, "");
+    RgbaImage shot =
+        Shoot({"Stress", "--assets", kFixtureAssets.string(), "--frames", "5", "--size", "360x640"}, "");
     EXPECT_EQ(shot.width, 360);
     EXPECT_EQ(shot.height, 640);
     EXPECT_GT(Colours(shot, 64), 32);
@@ -298,7 +306,8 @@ TEST(DesktopPlayer, WithoutADisplaySaysSoInOneLineAndPointsToTheHeadlessRunner) 
     test::TempFolder dir;
     // No display named at all, and one named that is not there.
     for (const std::string display : {"", ":65432"}) {
-        PlayerRun run = Player({"Game", "--frames", "1", "--data", (dir.path() / "data").string()}, display, dir.path());
+        PlayerRun run =
+            Player({"Game", "--frames", "1", "--data", (dir.path() / "data").string()}, display, dir.path());
         EXPECT_EQ(run.status, desktop::kExitNoDisplay) << display << ": " << run.err;
         EXPECT_NE(run.err.find("headless"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -308,7 +317,8 @@ TEST(DesktopPlayer, WithoutADisplaySaysSoInOneLineAndPointsToTheHeadlessRunner) 
 TEST(DesktopPlayer, RefusesBadInputBeforeOpeningAWindow) {
     // No display is given: each of these must be told before the player would look for one.
     test::TempFolder dir;
-    test::WriteText(dir.path() / "bad.jsonl", "{\"frame\": 1, \"pointer\": \"sideways\", \"x\": 1, \"y\": 1}\n");
+    test::WriteText(dir.path() / "bad.jsonl",
+                    "{\"frame\": 1, \"pointer\": \"sideways\", \"x\": 1, \"y\": 1}\n");
     struct Case {
         std::vector<std::string> args;
         int status;

@@ -22,9 +22,11 @@ float Area(const std::vector<glm::vec2>& t) {
 
 bool Covers(const std::vector<glm::vec2>& t, glm::vec2 p) {
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
-        auto side = [&](glm::vec2 a, glm::vec2 b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+        auto side = [&](glm::vec2 a, glm::vec2 b) {
+            return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        };
         const float d0 = side(t[i], t[i + 1]), d1 = side(t[i + 1], t[i + 2]), d2 = side(t[i + 2], t[i]);
-        const bool neg = d0 < 0 || d1 < 0 || d2 < 0, pos = d0 > 0 || d1 > 0 || d2 > 0;
+        const bool neg = d0 < 0 || d1 < 0 || d2<0, pos = d0> 0 || d1 > 0 || d2 > 0;
         if (!(neg && pos)) return true;
     }
     return false;
@@ -53,8 +55,11 @@ TEST(FillGeometry, CoversTheFilledFractionOfTheSquareInsideIt) {
                                        (m == FillMethod::Radial360 && std::fmod(amount * 4, 1.0f) == 0.0f) ||
                                        (m == FillMethod::Radial180 && amount == 0.5f) ||
                                        (m == FillMethod::Radial90 && amount == 0.5f);
-                    if (exact) EXPECT_NEAR(area, amount, 1e-4f) << int(m) << " " << origin << " " << clockwise << " " << amount;
-                    else EXPECT_GT(area, 0.0f);
+                    if (exact)
+                        EXPECT_NEAR(area, amount, 1e-4f)
+                            << int(m) << " " << origin << " " << clockwise << " " << amount;
+                    else
+                        EXPECT_GT(area, 0.0f);
                 }
 }
 

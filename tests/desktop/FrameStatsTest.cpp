@@ -8,7 +8,7 @@ namespace {
 
 TEST(FrameStats, PercentilesAreNearestRank) {
     desktop::FrameStats stats(1000);
-    EXPECT_EQ(stats.Median(), 0.0);  // nothing recorded
+    EXPECT_EQ(stats.Median(), 0.0);               // nothing recorded
     for (int i = 100; i >= 1; --i) stats.Add(i);  // 1..100 ms, out of order
     EXPECT_EQ(stats.count(), 100u);
     EXPECT_EQ(stats.Median(), 50.0);

@@ -26,7 +26,8 @@ TEST(PngImage, WritesBottomUpRowsTopFirstAndReadsThemBack) {
     EXPECT_EQ(image.at(0, 1)[0], 255);  // the bottom row the red one
 
     // The fixture sprite decodes with its quadrants where its author put them.
-    ASSERT_TRUE(ReadPng(std::filesystem::path(MS_TEST_FIXTURES_DIR) / "desktop" / "Quadrants.png", image, error));
+    ASSERT_TRUE(
+        ReadPng(std::filesystem::path(MS_TEST_FIXTURES_DIR) / "desktop" / "Quadrants.png", image, error));
     EXPECT_EQ(image.width, 8);
     EXPECT_EQ(image.at(0, 0)[0], 0);    // top-left cyan
     EXPECT_EQ(image.at(7, 0)[0], 255);  // top-right white
@@ -42,7 +43,8 @@ TEST(PngImage, RefusesFilesThatAreNotPngs) {
         EXPECT_FALSE(error.empty()) << name;
     }
     test::TempFolder dir;
-    EXPECT_FALSE(WritePng(dir.path() / "no" / "such" / "folder.png", 1, 1, (const uint8_t*)"\0\0\0\0", false, error));
+    EXPECT_FALSE(
+        WritePng(dir.path() / "no" / "such" / "folder.png", 1, 1, (const uint8_t*)"\0\0\0\0", false, error));
 }
 
 }  // namespace

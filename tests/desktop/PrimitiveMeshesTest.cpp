@@ -15,7 +15,7 @@ TEST(PrimitiveMeshes, HaveTheSizesOfTheBuiltInPrimitivesAndFaceOutwards) {
         glm::vec3 extent;  // half size along each axis
     };
     const Case cases[] = {
-        {PrimitiveMesh::Cube, {0.5f, 0.5f, 0.5f}},    {PrimitiveMesh::Sphere, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveMesh::Cube, {0.5f, 0.5f, 0.5f}},     {PrimitiveMesh::Sphere, {0.5f, 0.5f, 0.5f}},
         {PrimitiveMesh::Cylinder, {0.5f, 1.0f, 0.5f}}, {PrimitiveMesh::Capsule, {0.5f, 1.0f, 0.5f}},
         {PrimitiveMesh::Plane, {5.0f, 0.0f, 5.0f}},    {PrimitiveMesh::Quad, {0.5f, 0.5f, 0.0f}},
     };

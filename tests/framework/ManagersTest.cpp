@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Storage.h"
+#include "engine/storage/Storage.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
 #include "framework/PoolManager.h"
@@ -62,9 +62,11 @@ namespace {
 
 TEST_F(ManagersTest, ASwitchWrittenWithItsValueIsSavedAgain) {
     std::vector<std::string> saved;
-    engine().Service<eng::Storage>().SetSaveObserver([&](const std::string& key, const nlohmann::json&) { saved.push_back(key); });
+    engine().Service<eng::Storage>().SetSaveObserver(
+        [&](const std::string& key, const nlohmann::json&) { saved.push_back(key); });
     Managers::Data();
-    EXPECT_EQ(saved, (std::vector<std::string>{"Haptic", "Sound"}));  // the build writes both back, in that order
+    EXPECT_EQ(saved,
+              (std::vector<std::string>{"Haptic", "Sound"}));  // the build writes both back, in that order
     Managers::Data()->SetUseSound(true);
     EXPECT_EQ(saved.back(), "Sound");
     EXPECT_EQ(saved.size(), 3u);

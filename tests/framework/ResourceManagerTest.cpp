@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"
 #include "tests/support/GameFixture.h"

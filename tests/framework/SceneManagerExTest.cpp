@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Animator.h"
-#include "engine/Data.h"
+#include "engine/animation/Animator.h"
+#include "engine/data/Data.h"
 #include "framework/BaseScene.h"
 #include "framework/Managers.h"
 #include "framework/SceneManagerEx.h"
@@ -17,7 +17,12 @@ protected:
         ASSERT_TRUE(eng::RegisterSceneFiles(engine(), MS_ASSETS_DIR));
         ASSERT_TRUE(engine().Boot("Game"));
         Step();
-        transition = engine().Find("@Managers")->transform().Find("SceneTrasition")->gameObject().GetComponent<eng::Animator>();
+        transition = engine()
+                         .Find("@Managers")
+                         ->transform()
+                         .Find("SceneTrasition")
+                         ->gameObject()
+                         .GetComponent<eng::Animator>();
         ASSERT_NE(transition, nullptr);
     }
     int State() const { return transition->GetCurrentStateHash(); }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/Journal.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Journal.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"

@@ -1,10 +1,10 @@
 // Start-up of the authored Game scene, end to end.
 #include <gtest/gtest.h>
 
-#include "engine/Animator.h"
-#include "engine/Data.h"
-#include "engine/EventSystem.h"
-#include "engine/Storage.h"
+#include "engine/animation/Animator.h"
+#include "engine/data/Data.h"
+#include "engine/storage/Storage.h"
+#include "engine/ui/EventSystem.h"
 #include "framework/BaseScene.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
@@ -26,12 +26,13 @@ protected:
     // A variant of the Game scene, made from `doc`.
     void RegisterVariant(const char* doc) {
         nlohmann::json parsed = nlohmann::json::parse(doc);
-        engine().RegisterScene("Variant", 9, {nullptr, [parsed](eng::Engine& e) {
-                                                  eng::SceneDef def = eng::ParseScene(parsed, "Variant", "Variant.json");
-                                                  eng::LoadContext ctx("Variant.json",
-                                                                       e.Service<eng::DataService>().assetResolver());
-                                                  eng::BuildScene(e, def, ctx);
-                                              }});
+        engine().RegisterScene("Variant", 9,
+                               {nullptr, [parsed](eng::Engine& e) {
+                                    eng::SceneDef def = eng::ParseScene(parsed, "Variant", "Variant.json");
+                                    eng::LoadContext ctx("Variant.json",
+                                                         e.Service<eng::DataService>().assetResolver());
+                                    eng::BuildScene(e, def, ctx);
+                                }});
     }
 };
 

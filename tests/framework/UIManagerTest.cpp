@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/Animator.h"
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Journal.h"
-#include "engine/Input.h"
-#include "engine/RectTransform.h"
-#include "engine/Screen.h"
-#include "engine/UIGraphics.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Journal.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIGraphics.h"
 #include "framework/DataManager.h"
 #include "framework/Managers.h"
 #include "framework/UIManager.h"
@@ -177,7 +177,8 @@ TEST_F(UIManagerTest, ButtonWiringTwiceLeavesOneListenerWithThePressAnimation) {
 
     // Without the animation: no haptic, transition untouched; and none while the switch is off.
     eng::Button* plain = engine().CreateObject("plain")->AddComponent<eng::Button>();
-    Extension::AddButtonEvent(plain, [] {}, false);
+    Extension::AddButtonEvent(
+        plain, [] {}, false);
     EXPECT_EQ(plain->transition, eng::Transition::ColorTint);
     Managers::Data()->SetUseHaptic(false);
     Extension::AddButtonEvent(ok, [] {});
@@ -185,8 +186,12 @@ TEST_F(UIManagerTest, ButtonWiringTwiceLeavesOneListenerWithThePressAnimation) {
 }
 
 std::vector<std::string> g_events;
-void OnClickData(eng::PointerEventData&) { g_events.push_back("handler"); }
-void OnClickPlain() { g_events.push_back("action"); }
+void OnClickData(eng::PointerEventData&) {
+    g_events.push_back("handler");
+}
+void OnClickPlain() {
+    g_events.push_back("action");
+}
 
 TEST_F(UIManagerTest, EventHandlerRunsTheHandlerThenTheActionAndBindsEachOnce) {
     g_events.clear();
@@ -215,10 +220,18 @@ TEST_F(UIManagerTest, EventHandlerRunsTheHandlerThenTheActionAndBindsEachOnce) {
 namespace {
 
 std::vector<std::string> g_pointer;
-void Down(eng::PointerEventData&) { g_pointer.push_back("down"); }
-void Up(eng::PointerEventData&) { g_pointer.push_back("up"); }
-void Drag(eng::PointerEventData&) { g_pointer.push_back("drag"); }
-void Click(eng::PointerEventData&) { g_pointer.push_back("click"); }
+void Down(eng::PointerEventData&) {
+    g_pointer.push_back("down");
+}
+void Up(eng::PointerEventData&) {
+    g_pointer.push_back("up");
+}
+void Drag(eng::PointerEventData&) {
+    g_pointer.push_back("drag");
+}
+void Click(eng::PointerEventData&) {
+    g_pointer.push_back("click");
+}
 
 TEST_F(UIManagerTest, PointerEventsFromTheEventSystemReachAnEventHandlersLists) {
     g_pointer.clear();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
 #include "framework/DataManager.h"
 #include "framework/Extension.h"
 #include "framework/Managers.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
 #include "services/AndroidBridge.h"
 
 using eng::Journal;
@@ -15,7 +15,7 @@ using svc::JavaValue;
 namespace {
 
 class AndroidBridgeTest : public ::testing::Test {
-  protected:
+protected:
     AndroidBridgeTest() {
         Journal::Clear();
         AndroidBridge::ClearClasses();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Journal.h"
+#include "engine/core/Journal.h"
 #include "services/ReviewFlow.h"
 #include "tests/support/EngineFixture.h"
 
@@ -12,7 +12,7 @@ using svc::ReviewFlow;
 namespace {
 
 class ReviewFlowTest : public test::EngineTest {
-  protected:
+protected:
     ReviewFlowTest() {
         Journal::Clear();
         ReviewFlow::ClearScripts();
@@ -77,7 +77,7 @@ TEST_F(ReviewFlowTest, LaunchingWithoutAGrantedRequestFails) {
 
 // The game's prompt: wait for the request, launch on success, log the error otherwise.
 class Prompt : public eng::Component {
-  public:
+public:
     std::vector<std::string> lines;
     ReviewFlow flow;
     eng::Routine Ask() {

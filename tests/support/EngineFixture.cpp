@@ -1,8 +1,7 @@
 #include "tests/support/EngineFixture.h"
 
-#include "engine/Input.h"
-#include "engine/Storage.h"
-
+#include "engine/input/Input.h"
+#include "engine/storage/Storage.h"
 
 namespace test {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/world/Engine.h"
 #include "tests/support/TempFolder.h"
 
 namespace test {

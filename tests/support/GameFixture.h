@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/Assets.h"
+#include "engine/assets/Assets.h"
 #include "tests/support/EngineFixture.h"
 
 namespace test {

@@ -1,8 +1,0 @@
-#include "engine/Rigidbody.h"
-
-namespace eng {
-
-// Out of line so the class has one home for its vtable.
-Rigidbody::~Rigidbody() = default;
-
-}  // namespace eng

@@ -1,3 +1,0 @@
-#include "engine/Text3D.h"
-
-// Text3D is plain data; its kind and fields are registered with the other UI kinds (RegisterUIKinds).

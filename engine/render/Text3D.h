@@ -1,0 +1,22 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/Font.h"
+#include "engine/core/Color.h"
+#include "engine/world/Component.h"
+
+namespace eng {
+
+// Text shown on a scene object in the 3D world (level labels on bullets and blocks). Headless it is
+// data only; the desktop player draws it at the object's placement.
+class Text3D final : public Component {
+public:
+    std::string text;
+    std::shared_ptr<Font> font;  // null: the player's default font
+    float fontSize = 36.0f;      // in points at scale 1
+    Color color = colors::white;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+};
+
+}  // namespace eng

@@ -1,0 +1,224 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/input/Input.h"
+#include "engine/world/Component.h"
+#include "engine/world/Engine.h"
+
+// Pointer events for UI elements and scene objects. Handler components derive from eng::Component and
+// from one or more of the handler interfaces below; the event system calls them at the engine's Input
+// phase, after the Input service has applied the frame's pointer events.
+namespace eng {
+
+class Button;
+class Canvas;
+class Graphic;
+
+// Which pointer button an event is about (the primary pointer is Left).
+enum class InputButton { Left, Right, Middle };
+
+// What a hit test found under the pointer.
+struct RaycastResult {
+    Ref<GameObject> gameObject;      // the object hit (a graphic's or a collider's), empty when nothing
+    glm::vec3 worldPosition{0.0f};   // where it was hit, in world space
+    glm::vec2 screenPosition{0.0f};  // the pointer position tested
+    float distance = 0.0f;           // along the camera ray (0 for screen-space canvases)
+    bool isUI = false;               // hit a graphic (else a collider)
+
+    bool isValid() const { return static_cast<bool>(gameObject); }
+};
+
+// The state of the pointer as handlers see it. The event system keeps one across frames; handlers get
+// it by reference for the span of the call (objects in it are Refs, so a destroyed one reads as empty).
+struct PointerEventData {
+    glm::vec2 position{0.0f};             // current position, screen pixels (origin bottom-left)
+    glm::vec2 pressPosition{0.0f};        // where the pointer went down
+    glm::vec2 delta{0.0f};                // movement since the previous pointer event
+    RaycastResult pointerCurrentRaycast;  // hit test at the current position
+    RaycastResult pointerPressRaycast;    // hit test where the pointer went down
+    Ref<GameObject> pointerPress;         // the object that took the press (down handler, else click handler)
+    Ref<GameObject> rawPointerPress;      // the object hit at the press, handler or not
+    Ref<GameObject> pointerDrag;          // the object that receives drag events of this press
+    InputButton button = InputButton::Left;
+    bool eligibleForClick = false;  // a release over the press target still clicks
+    bool dragging = false;          // begin-drag has been sent for this press
+    bool useDragThreshold = true;   // drag begins only past the event system's pixelDragThreshold
+    int clickCount = 0;             // clicks delivered by this event system so far
+};
+
+// Base of every handler interface.
+class IEventSystemHandler {
+public:
+    virtual ~IEventSystemHandler() = default;
+};
+// The pointer went down over this object (or a child without a nearer handler).
+class IPointerDownHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerDown(PointerEventData& data) = 0;
+};
+// The pointer that went down on this object went up (wherever it is now).
+class IPointerUpHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerUp(PointerEventData& data) = 0;
+};
+// The pointer went down and up over this object.
+class IPointerClickHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnPointerClick(PointerEventData& data) = 0;
+};
+// The pointer that went down on this object moved past the drag threshold (once per press).
+class IBeginDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnBeginDrag(PointerEventData& data) = 0;
+};
+// The pointer that went down on this object moved while held, after drag began.
+class IDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnDrag(PointerEventData& data) = 0;
+};
+// A drag of this object ended with the release.
+class IEndDragHandler : public virtual IEventSystemHandler {
+public:
+    virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+// Delivers pointer events while it is enabled on an active object; the first such event system is
+// current() and the only one that delivers. Per pointer event of the frame:
+//   - down: hit test; OnPointerDown to the nearest down handler on the hit object or its parents;
+//     the press target is that object, else the nearest click handler; the drag target is the nearest
+//     drag handler;
+//   - move (button held): hit test; once the pointer is pixelDragThreshold pixels from where it went
+//     down (at the first move when 0), OnBeginDrag then every move OnDrag to the drag target; when
+//     drag begins on another object than the press target, the press target gets OnPointerUp and the
+//     press can no longer click;
+//   - up: hit test; OnPointerUp to the press target; OnPointerClick to it when the nearest click
+//     handler under the release is that same object; OnEndDrag to the drag target when dragging.
+// Hit test: graphics of hit-testable canvases first, topmost first (screen-space overlay canvases
+// above everything, then by sorting order, then later in the hierarchy on top); then colliders through
+// the main camera. Handlers are components enabled on active objects; every handler of the chosen
+// object gets the event, in component order. A handler's exception is logged and delivery goes on.
+class EventSystem final : public Component {
+public:
+    int pixelDragThreshold = 10;  // pixels the pointer travels before drag begins; 0: the first move
+
+    // The event system that delivers events on the current engine, or null.
+    static EventSystem* current();
+
+    // Delivers the events the Input service applied this frame (the Input service calls this).
+    void Process(const std::vector<PointerInputEvent>& events);
+    // Hit-tests a screen point (layout pushed first). False with `out` cleared when nothing is hit.
+    bool Raycast(glm::vec2 screenPosition, RaycastResult& out);
+    // The pointer state as the last event left it.
+    const PointerEventData& pointer() const { return pointer_; }
+    // Whether the last pointer event's position was over a UI graphic.
+    bool IsPointerOverGameObject() const {
+        return pointer_.pointerCurrentRaycast.isValid() && pointer_.pointerCurrentRaycast.isUI;
+    }
+
+    // Clicks a button as a completed press over it would: OnPointerClick to the handlers on the
+    // button's object. True when the button itself took the click (interactable, enabled on an active
+    // object). Needs no event system.
+    static bool ClickButtonForTests(Button& button);
+
+    // The nearest object from `start` up its parents with an enabled handler of interface I, or null.
+    template <class I>
+    static GameObject* GetEventHandler(GameObject* start);
+    // Calls `fn` on every enabled handler of interface I on `target`; true when there was one.
+    template <class I>
+    static bool Execute(GameObject* target, PointerEventData& data, void (I::*fn)(PointerEventData&),
+                        const char* what);
+
+    // Joins the engine's event systems (the first enabled one is current) and makes sure the Input
+    // service takes part in the frame.
+    void OnEnable() override;
+    // Leaves them and forgets the press in progress without sending events.
+    void OnDisable() override;
+
+private:
+    struct Candidate {
+        Graphic* graphic;
+        const Canvas* sorting;
+        int order;
+        bool overlay;
+        float distance;
+        glm::vec3 world;
+    };
+    void PointerDown(glm::vec2 position);
+    void PointerMove(glm::vec2 position);
+    // Moves the pointer (delta, position) and hit-tests where it now is.
+    RaycastResult MovePointerTo(glm::vec2 position);
+    void PointerUp(glm::vec2 position);
+    void Reset();
+    bool Above(const Candidate& a, const Candidate& b) const;
+
+    PointerEventData pointer_;
+    bool pressed_ = false;
+    std::vector<Candidate> candidates_;  // reused by every hit test
+};
+
+// Per-engine lists of the UI objects the event system works with. Components add themselves when
+// enabled and leave when disabled; nothing here owns them.
+class UIState final : public EngineService {
+public:
+    explicit UIState(Engine& engine);
+
+    // Adding twice keeps one entry; removing what is not there does nothing.
+    void Add(Graphic* g);
+    void Remove(Graphic* g);
+    void Add(Canvas* c);
+    void Remove(Canvas* c);
+    void Add(EventSystem* es);
+    void Remove(EventSystem* es);
+
+    // Enabled graphics on active objects (unordered).
+    const std::vector<Graphic*>& graphics() const { return graphics_; }
+    // Enabled canvases on active objects (unordered).
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+    // Enabled event systems on active objects, in the order they were enabled.
+    const std::vector<EventSystem*>& eventSystems() const { return eventSystems_; }
+
+private:
+    std::vector<Graphic*> graphics_;
+    std::vector<Canvas*> canvases_;
+    std::vector<EventSystem*> eventSystems_;
+};
+
+// Registers the UI component kinds with their data fields ("RectTransform", "Canvas", "CanvasScaler",
+// "GraphicRaycaster", "Image", "Text", "Text3D", "Button", "EventSystem") and the sprite and font
+// asset kinds. Safe to call more than once.
+void RegisterUIKinds();
+
+// --- template definitions ---------------------------------------------------------------------------
+
+template <class I>
+GameObject* EventSystem::GetEventHandler(GameObject* start) {
+    for (GameObject* go = start; go;
+         go = go->transform().parent() ? &go->transform().parent()->gameObject() : nullptr) {
+        for (const auto& c : go->components())
+            if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return go;
+    }
+    return nullptr;
+}
+
+template <class I>
+bool EventSystem::Execute(GameObject* target, PointerEventData& data, void (I::*fn)(PointerEventData&),
+                          const char* what) {
+    if (!target) return false;
+    Ref<GameObject> alive(target);
+    bool handled = false;
+    // By index: a handler may add components to the object.
+    for (size_t i = 0; alive && i < target->components().size(); ++i) {
+        Component* c = target->components()[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (I* h = dynamic_cast<I*>(c)) {
+            handled = true;
+            Engine::Get().Guard(what, [&] { (h->*fn)(data); });
+        }
+    }
+    return handled;
+}
+
+}  // namespace eng

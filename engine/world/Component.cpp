@@ -1,0 +1,47 @@
+#include "engine/world/Component.h"
+
+#include "engine/world/Engine.h"
+
+namespace eng {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+
+const std::string& Component::Name() const {
+    return gameObject_->Name();
+}
+
+void Component::SetEnabled(bool on) {
+    if (!CanDisable() || enabled_ == on) return;
+    enabled_ = on;
+    if (gameObject_) Engine::Get().ComponentActivation(*this);
+}
+
+bool Component::IsDestroyRequested() const {
+    return destroyRequested_ || (gameObject_ && gameObject_->IsDestroyRequested());
+}
+
+bool Component::isActiveAndEnabled() const {
+    return gameObject_ && gameObject_->activeInHierarchy() && (enabled_ || !CanDisable());
+}
+
+RoutineHandle Component::StartRoutine(std::string name, Routine routine) {
+    return Engine::Get().StartRoutineFor(*this, std::move(name), std::move(routine));
+}
+
+void Component::StopRoutine(const std::string& name) {
+    Engine::Get().StopRoutinesOf(*this, &name);
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    Engine::Get().StopRoutine(handle);
+}
+
+void Component::StopAllRoutines() {
+    Engine::Get().StopRoutinesOf(*this, nullptr);
+}
+
+}  // namespace eng

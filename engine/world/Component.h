@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/world/Routine.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// Base of everything attached to a GameObject. The engine calls the virtual hooks below in this order:
+//   Awake       once, when the object is first active in the hierarchy (for a tree being made, only
+//               after the whole tree exists);
+//   OnEnable    whenever the component becomes enabled on an object active in the hierarchy;
+//   Start       once, before the component's first Update;
+//   Update / LateUpdate   every frame while enabled and active;
+//   OnDisable   whenever it stops being enabled and active, and before destruction;
+//   OnDestroy   last, in the end-of-frame flush.
+// An exception thrown by a hook is caught at the hook, written to the exception log, and the frame goes on.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& Name() const override;
+
+    // The enabled flag. Disabling calls OnDisable (when it was live); routines keep running.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    // Destroy was requested for this component (or its object) and the flush has not run yet.
+    bool IsDestroyRequested() const;
+    // Whether the flag means anything for this kind (the transform cannot be disabled).
+    virtual bool CanDisable() const { return true; }
+
+    // Component look-ups on this component's object (same as GameObject's).
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a routine owned by this component under `name`; its first step runs inside the call.
+    // Fails with an error line (and an empty handle) when the object is inactive.
+    RoutineHandle StartRoutine(std::string name, Routine routine);
+    RoutineHandle StartRoutine(Routine routine) { return StartRoutine(std::string(), std::move(routine)); }
+    // Stops every routine this component started under `name`.
+    void StopRoutine(const std::string& name);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // A trigger contact began with `other` (delivered to both sides of the pair).
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false;  // OnEnable delivered, OnDisable not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyRequested_ = false;
+    int liveIndex_ = -1;  // slot in the engine's update list
+};
+
+}  // namespace eng

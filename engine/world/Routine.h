@@ -1,0 +1,112 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/core/Object.h"
+
+namespace eng {
+
+struct RoutineState;
+class AsyncOperation;
+
+// Waits a routine can co_await. Each says which clock it counts.
+struct NextFrame {};     // resumes in the next frame's routine pass
+struct WaitForSeconds {  // game time: stands still at time scale 0
+    float seconds = 0;
+};
+struct WaitForSecondsRealtime {  // real time: goes on at time scale 0
+    float seconds = 0;
+};
+struct WaitForEndOfFrame {};  // resumes at the end of the current frame
+struct WaitUntil {            // checked once per frame with the next-frame waits
+    std::function<bool()> done;
+};
+
+// A routine: a C++20 coroutine run by the engine. Returned by coroutine functions
+// (`Routine Fly() { co_await NextFrame{}; ... }`); hand it to Component::StartRoutine, to
+// Engine::StartTask, or co_await it inside another routine (the caller resumes when it ends).
+// A Routine that is never started is destroyed unrun.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct promise_type {
+        RoutineState* state = nullptr;         // the scheduler's record of the outermost routine
+        std::coroutine_handle<> continuation;  // the routine that awaits this one, if any
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(Handle h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+
+        struct WaitAwaiter {
+            promise_type* promise;
+            int kind;
+            double value;
+            std::function<bool()> predicate;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(Handle) noexcept;
+            void await_resume() const noexcept {}
+        };
+        struct NestedAwaiter {
+            Handle child;
+            ~NestedAwaiter() {
+                if (child) child.destroy();
+            }
+            bool await_ready() const noexcept { return !child || child.done(); }
+            std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+            void await_resume();
+        };
+
+        WaitAwaiter await_transform(NextFrame);
+        WaitAwaiter await_transform(WaitForSeconds w);
+        WaitAwaiter await_transform(WaitForSecondsRealtime w);
+        WaitAwaiter await_transform(WaitForEndOfFrame);
+        WaitAwaiter await_transform(WaitUntil w);
+        // A shared wait object (one object serves any number of routines).
+        WaitAwaiter await_transform(const WaitForSeconds* w);
+        // Waits until the operation is done (checked once per frame).
+        WaitAwaiter await_transform(AsyncOperation& op);
+        NestedAwaiter await_transform(Routine&& child);
+    };
+
+    Routine() = default;
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+    bool Valid() const { return static_cast<bool>(handle_); }
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    explicit Routine(Handle h) : handle_(h) {}
+    Handle handle_;
+};
+
+// Identifies one started routine; 0 is "none".
+struct RoutineHandle {
+    uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+}  // namespace eng

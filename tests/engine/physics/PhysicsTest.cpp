@@ -1,0 +1,601 @@
+#include <cmath>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using eng::BoxCollider;
+using eng::CapsuleCollider;
+using eng::Collider;
+using eng::GameObject;
+using eng::Physics;
+using eng::SphereCollider;
+using eng::WorldShape;
+using glm::vec3;
+
+// Records "<object>.<label><-<other object>" for each contact, then runs an optional action.
+class TriggerProbe : public eng::Component {
+public:
+    TriggerProbe() = default;
+    TriggerProbe(test::Journal* j, std::string label) : journal(j), label(std::move(label)) {}
+    void OnTriggerEnter(Collider& other) override {
+        if (journal) journal->Add(gameObject().Name() + label + "<-" + other.gameObject().Name());
+        if (action) action(other);
+    }
+    test::Journal* journal = nullptr;
+    std::string label;
+    std::function<void(Collider&)> action;
+};
+
+class PhysicsTest : public test::EngineTest {
+public:
+    GameObject* Make(const std::string& name, vec3 pos) {
+        GameObject* go = engine().CreateObject(name);
+        go->transform().SetPosition(pos);
+        made_.emplace_back(go);
+        return go;
+    }
+    GameObject* Box(const std::string& name, vec3 pos, vec3 size = vec3(1), bool trigger = true) {
+        GameObject* go = Make(name, pos);
+        auto* c = go->AddComponent<BoxCollider>();
+        c->size = size;
+        c->isTrigger = trigger;
+        return go;
+    }
+    GameObject* Sphere(const std::string& name, vec3 pos, float radius = 0.5f, bool trigger = true) {
+        GameObject* go = Make(name, pos);
+        auto* c = go->AddComponent<SphereCollider>();
+        c->radius = radius;
+        c->isTrigger = trigger;
+        return go;
+    }
+    GameObject* Capsule(const std::string& name, vec3 pos, float radius, float height, int direction) {
+        GameObject* go = Make(name, pos);
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->radius = radius;
+        c->height = height;
+        c->direction = direction;
+        c->isTrigger = true;
+        return go;
+    }
+    TriggerProbe* Probe(GameObject* go, const std::string& label = "") {
+        return go->AddComponent<TriggerProbe>(&journal, label);
+    }
+    // Destroys every object made so far that is still there and runs the flush.
+    void ClearAll() {
+        for (auto& r : made_)
+            if (r) engine().Destroy(r.Get());
+        made_.clear();
+        Step();
+    }
+    using Lines = std::vector<std::string>;
+    test::Journal journal;
+    std::vector<eng::Ref<GameObject>> made_;
+};
+
+TEST_F(PhysicsTest, ContactBeginsOncePerLastingOverlapOnBothSidesAndAgainAfterReentry) {
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Sphere("B", vec3(0.5f, 0, 0), 0.5f, /*trigger=*/false);
+    Probe(a, "1");
+    Probe(a, "2")->SetEnabled(false);  // disabled components hear contacts too
+    Probe(b);
+
+    Step(5);
+    // Every component of A with B's collider, then B with A's.
+    EXPECT_EQ(journal.lines, (Lines{"A1<-B", "A2<-B", "B<-A"}));
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 1u);
+
+    journal.Clear();
+    b->transform().SetPosition(vec3(5, 0, 0));
+    Step(2);
+    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 0u);
+
+    b->transform().SetPosition(vec3(-0.5f, 0.2f, 0));
+    Step(3);
+    EXPECT_EQ(journal.lines, (Lines{"A1<-B", "A2<-B", "B<-A"}));
+}
+
+TEST_F(PhysicsTest, ContactNeedsATriggerTwoObjectsAndLiveColliders) {
+    // Each case: two overlapping colliders set up one way; whether a contact begins.
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* a, GameObject* b)> setup;
+        bool contact;
+    };
+    const std::vector<Case> cases = {
+        {"both triggers", [](GameObject*, GameObject*) {}, true},
+        {"one trigger", [](GameObject* a, GameObject*) { a->GetComponent<Collider>()->isTrigger = false; },
+         true},
+        {"no trigger",
+         [](GameObject* a, GameObject* b) {
+             a->GetComponent<Collider>()->isTrigger = false;
+             b->GetComponent<Collider>()->isTrigger = false;
+         },
+         false},
+        {"collider disabled",
+         [](GameObject*, GameObject* b) { b->GetComponent<Collider>()->SetEnabled(false); }, false},
+        {"object inactive", [](GameObject*, GameObject* b) { b->SetActive(false); }, false},
+        {"parent inactive",
+         [](GameObject*, GameObject* b) {
+             GameObject* parent = eng::Engine::Get().CreateObject("P");
+             b->transform().SetParent(&parent->transform());
+             parent->SetActive(false);
+         },
+         false},
+        {"destroy requested", [](GameObject*, GameObject* b) { eng::Engine::Get().Destroy(b); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.Clear();
+        GameObject* a = Box("A", vec3(0));
+        GameObject* b = Box("B", vec3(0.3f, 0, 0));
+        Probe(a);
+        Probe(b);
+        c.setup(a, b);
+        Step();
+        EXPECT_EQ(!journal.lines.empty(), c.contact);
+        ClearAll();
+    }
+}
+
+TEST_F(PhysicsTest, CollidersOfOneObjectNeverPair) {
+    GameObject* a = Box("A", vec3(0));
+    a->AddComponent<SphereCollider>()->isTrigger = true;
+    Probe(a);
+    Step(2);
+    EXPECT_TRUE(journal.lines.empty());
+}
+
+TEST_F(PhysicsTest, EnablingAColliderLaterBeginsTheContact) {
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Box("B", vec3(0.3f, 0, 0));
+    Probe(a);
+    Probe(b);
+    b->GetComponent<Collider>()->SetEnabled(false);
+    Step(2);
+    EXPECT_TRUE(journal.lines.empty());
+    b->GetComponent<Collider>()->SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(journal.lines, (Lines{"A<-B", "B<-A"}));
+}
+
+// What A's handler does to B before B's turn; B (and B's other pairs) must then get nothing.
+TEST_F(PhysicsTest, NoContactForAnObjectGoneEarlierInTheSameDispatch) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* b)> act;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed", [](GameObject* b) { eng::Engine::Get().Destroy(b); }},
+        {"released to a pool (deactivated)", [](GameObject* b) { b->SetActive(false); }},
+        {"collider disabled", [](GameObject* b) { b->GetComponent<Collider>()->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.Clear();
+        // Ids in creation order: A < B < C; pairs (A,B) then (B,C).
+        GameObject* a = Box("A", vec3(0));
+        GameObject* b = Box("B", vec3(0.8f, 0, 0));
+        GameObject* cObj = Box("C", vec3(1.6f, 0, 0));
+        TriggerProbe* first = Probe(a, "1");
+        Probe(a, "2");
+        Probe(b);
+        Probe(cObj);
+        first->action = [&](Collider& other) { c.act(&other.gameObject()); };
+        Step();
+        EXPECT_EQ(journal.lines, (Lines{"A1<-B"}));
+        ClearAll();
+    }
+}
+
+TEST_F(PhysicsTest, SceneLoadInsideAHandlerSwapsAtTheFramesEndAndFreesTheOthersSafely) {
+    // A is kept across loads; its handler loads a scene, which swaps once the frame ends, so the rest
+    // of this dispatch still meets live objects.
+    engine().RegisterScene("Empty", 1, eng::SceneSource{nullptr, [](eng::Engine&) {}});
+    GameObject* a = Box("A", vec3(0));
+    engine().DontDestroyOnLoad(a);
+    Box("B", vec3(0.8f, 0, 0));
+    Box("C", vec3(1.6f, 0, 0));
+    Probe(a)->action = [](Collider&) { eng::Engine::Get().LoadScene("Empty"); };
+    Probe(engine().Find("B"));
+    Probe(engine().Find("C"));
+    Step();
+    ASSERT_FALSE(journal.lines.empty());
+    EXPECT_EQ(journal.lines.front(), "A<-B");
+    EXPECT_EQ(engine().Find("B"), nullptr);
+    EXPECT_EQ(engine().activeScene().name(), "Empty");
+    EXPECT_EQ(engine().Service<Physics>().colliderCount(), 1u);
+    Step();
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 0u);
+}
+
+TEST_F(PhysicsTest, HandlerDestroyingItsOwnObjectEndsThePair) {
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Box("B", vec3(0.5f, 0, 0));
+    Probe(a)->action = [a](Collider&) { eng::Engine::Get().Destroy(a); };
+    Probe(b);
+    Step();
+    EXPECT_EQ(journal.lines, (Lines{"A<-B"}));
+}
+
+TEST_F(PhysicsTest, PooledObjectTakenAgainWhileOverlappingBeginsAgain) {
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Box("B", vec3(0.5f, 0, 0));
+    Probe(a);
+    Probe(b);
+    Step();
+    journal.Clear();
+    b->SetActive(false);  // released
+    Step();
+    b->SetActive(true);  // taken again at the same place
+    Step();
+    EXPECT_EQ(journal.lines, (Lines{"A<-B", "B<-A"}));
+}
+
+TEST_F(PhysicsTest, HandlerExceptionIsLoggedAndTheDispatchGoesOn) {
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Box("B", vec3(0.5f, 0, 0));
+    Probe(a, "1")->action = [](Collider&) { throw std::runtime_error("boom"); };
+    Probe(a, "2");
+    Probe(b);
+    Step();
+    EXPECT_EQ(journal.lines, (Lines{"A1<-B", "A2<-B", "B<-A"}));
+    EXPECT_EQ(log().Count(eng::LogChannel::Exception, "OnTriggerEnter: boom"), 1);
+}
+
+TEST_F(PhysicsTest, DispatchOrderFollowsColliderIdsNotPlacement) {
+    // Created (and so numbered) 0..4; two clusters placed so the sweep meets them in another order.
+    GameObject* p0 = Box("P0", vec3(5, 0, 0));
+    GameObject* p1 = Box("P1", vec3(-5, 0, 0));
+    GameObject* p2 = Box("P2", vec3(4.5f, 0, 0));
+    GameObject* p3 = Box("P3", vec3(-5.5f, 0, 0));
+    GameObject* p4 = Box("P4", vec3(5.2f, 0.1f, 0));
+    for (GameObject* p : {p0, p1, p2, p3, p4}) Probe(p);
+    Step();
+    EXPECT_EQ(journal.lines,
+              (Lines{"P0<-P2", "P2<-P0", "P0<-P4", "P4<-P0", "P1<-P3", "P3<-P1", "P2<-P4", "P4<-P2"}));
+    // Ids are kept across disable and enable: the order does not change when P0 comes back.
+    journal.Clear();
+    p0->SetActive(false);
+    Step();
+    p0->SetActive(true);
+    Step();
+    EXPECT_EQ(journal.lines, (Lines{"P0<-P2", "P2<-P0", "P0<-P4", "P4<-P0"}));
+}
+
+TEST_F(PhysicsTest, ManyMovingCollidersMatchABruteForceCount) {
+    // Colliders shuffle every frame; the sweep (with its kept order) must find what all-pairs finds.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-10.0f, 10.0f);
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 120; ++i) {
+        GameObject* go =
+            i % 3 == 0 ? Sphere("S", vec3(pos(rng), pos(rng), 0)) : Box("B", vec3(pos(rng), pos(rng), 0));
+        colliders.push_back(go->GetComponent<Collider>());
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        for (Collider* c : colliders)
+            c->transform().Translate(vec3(pos(rng), pos(rng), 0) * (frame % 4 == 0 ? 1.0f : 0.05f));
+        Step();
+        size_t expected = 0;
+        for (size_t i = 0; i < colliders.size(); ++i)
+            for (size_t j = i + 1; j < colliders.size(); ++j)
+                expected += Physics::Overlap(*colliders[i], *colliders[j]);
+        EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), expected) << "frame " << frame;
+    }
+}
+
+// --- shape pairs ----------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ShapePairTable) {
+    struct Case {
+        const char* name;
+        std::function<GameObject*(PhysicsTest&)> a, b;
+        bool overlap;
+    };
+    auto box = [](vec3 pos, vec3 euler = vec3(0), vec3 size = vec3(1)) {
+        return [=](PhysicsTest& t) {
+            GameObject* go = t.Box("a", pos, size);
+            go->transform().SetEulerAngles(euler);
+            return go;
+        };
+    };
+    auto sphere = [](vec3 pos, float r = 0.5f) {
+        return [=](PhysicsTest& t) { return t.Sphere("s", pos, r); };
+    };
+    auto capsule = [](vec3 pos, float r, float h, int dir, vec3 euler = vec3(0)) {
+        return [=](PhysicsTest& t) {
+            GameObject* go = t.Capsule("c", pos, r, h, dir);
+            go->transform().SetEulerAngles(euler);
+            return go;
+        };
+    };
+    // A unit box whose placement comes from its parent.
+    auto childBox = [](vec3 scale, vec3 euler = vec3(0)) {
+        return [=](PhysicsTest& t) {
+            GameObject* parent = t.Make("parent", vec3(0));
+            parent->transform().SetLocalScale(scale);
+            parent->transform().SetEulerAngles(euler);
+            GameObject* child = t.Box("child", vec3(0));
+            child->transform().SetParent(&parent->transform(), false);
+            return child;
+        };
+    };
+    const float diag = std::sqrt(0.5f);  // half diagonal of a unit square
+    const std::vector<Case> cases = {
+        {"box-box touching faces", box(vec3(0)), box(vec3(1, 0, 0)), true},
+        {"box-box apart", box(vec3(0)), box(vec3(1.01f, 0, 0)), false},
+        {"box-box rotated corner in", box(vec3(0)), box(vec3(0.5f + diag - 0.01f, 0, 0), vec3(0, 45, 0)),
+         true},
+        {"box-box rotated corner out", box(vec3(0)), box(vec3(0.5f + diag + 0.01f, 0, 0), vec3(0, 45, 0)),
+         false},
+        // Bounds overlap, the boxes do not.
+        {"box-box diamonds", box(vec3(0), vec3(0, 0, 45)), box(vec3(1, 1, 0), vec3(0, 0, 45)), false},
+        // Crossed edges (X-rotated top edge along X, Z-rotated bottom edge along Z): only edge axes separate.
+        {"box-box edge on edge", box(vec3(0), vec3(45, 0, 0)),
+         box(vec3(0, 2 * diag - 0.01f, 0), vec3(0, 0, 45)), true},
+        {"box-box edge near edge", box(vec3(0), vec3(45, 0, 0)),
+         box(vec3(0, 2 * diag + 0.01f, 0), vec3(0, 0, 45)), false},
+        {"sphere-box near corner in", box(vec3(0)), sphere(vec3(0.8f, 0.8f, 0)), true},
+        {"sphere-box near corner out", box(vec3(0)), sphere(vec3(0.9f, 0.9f, 0)), false},
+        {"sphere-box touching face", box(vec3(0)), sphere(vec3(0, 0, 1)), true},
+        {"sphere-rotated box", box(vec3(0), vec3(0, 0, 45)), sphere(vec3(diag + 0.49f, 0, 0)), true},
+        {"sphere-rotated box out", box(vec3(0), vec3(0, 0, 45)), sphere(vec3(diag + 0.51f, 0, 0)), false},
+        {"sphere-sphere touching", sphere(vec3(0)), sphere(vec3(0, 1, 0)), true},
+        {"sphere-sphere apart", sphere(vec3(0)), sphere(vec3(0, 1.001f, 0)), false},
+        {"capsule-sphere touching the cap", capsule(vec3(0), 0.5f, 2, 1), sphere(vec3(0, 1.5f, 0)), true},
+        {"capsule-sphere beside the cap", capsule(vec3(0), 0.5f, 2, 1), sphere(vec3(0.9f, 1.2f, 0)), false},
+        {"capsule-sphere at the side", capsule(vec3(0), 0.5f, 2, 1), sphere(vec3(0.99f, -0.5f, 0)), true},
+        {"capsule-capsule crossing", capsule(vec3(0), 0.5f, 2, 1), capsule(vec3(0, 0, 0.99f), 0.5f, 3, 0),
+         true},
+        {"capsule-capsule apart", capsule(vec3(0), 0.5f, 2, 1), capsule(vec3(0, 0, 1.01f), 0.5f, 3, 0),
+         false},
+        {"capsule-box over the top", box(vec3(0)), capsule(vec3(0, 0.74f, 0), 0.25f, 4, 0), true},
+        {"capsule-box above the top", box(vec3(0)), capsule(vec3(0, 0.76f, 0), 0.25f, 4, 0), false},
+        // Across the corner: the capsule's axis is perpendicular to the diagonal at distance d * sqrt(2).
+        {"capsule-box across a corner", box(vec3(0)),
+         capsule(vec3(0.67f, 0.67f, 0), 0.25f, 4, 0, vec3(0, 0, -45)), true},
+        {"capsule-box past a corner", box(vec3(0)),
+         capsule(vec3(0.68f, 0.68f, 0), 0.25f, 4, 0, vec3(0, 0, -45)), false},
+        {"parent scale grows a box", childBox(vec3(2)), sphere(vec3(1.49f, 0, 0)), true},
+        {"parent scale shrinks a box", childBox(vec3(0.5f)), sphere(vec3(0.76f, 0, 0)), false},
+        {"parent rotation turns a box", childBox(vec3(1), vec3(0, 0, 45)), sphere(vec3(diag + 0.49f, 0, 0)),
+         true},
+        {"parent rotation turns a box out", childBox(vec3(1), vec3(0, 0, 45)),
+         sphere(vec3(diag + 0.51f, 0, 0)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.Clear();
+        GameObject* a = c.a(*this);
+        GameObject* b = c.b(*this);
+        EXPECT_EQ(Physics::Overlap(*a->GetComponent<Collider>(), *b->GetComponent<Collider>()), c.overlap);
+        // And through the pass, both ways round.
+        Probe(a);
+        Step();
+        EXPECT_EQ(journal.lines.size(), c.overlap ? 1u : 0u);
+        ClearAll();
+    }
+}
+
+// Independent box-box truth: project the eight corners of both boxes on all fifteen axes.
+float BoxSeparation(const WorldShape& a, const WorldShape& b) {
+    auto corners = [](const WorldShape& s, vec3* out) {
+        for (int i = 0; i < 8; ++i)
+            out[i] = s.center + s.axis[0] * s.halfExtents[0] * ((i & 1) ? 1.0f : -1.0f) +
+                     s.axis[1] * s.halfExtents[1] * ((i & 2) ? 1.0f : -1.0f) +
+                     s.axis[2] * s.halfExtents[2] * ((i & 4) ? 1.0f : -1.0f);
+    };
+    vec3 ca[8], cb[8];
+    corners(a, ca);
+    corners(b, cb);
+    std::vector<vec3> axes;
+    for (int i = 0; i < 3; ++i) {
+        axes.push_back(a.axis[i]);
+        axes.push_back(b.axis[i]);
+        for (int j = 0; j < 3; ++j) {
+            vec3 c = glm::cross(a.axis[i], b.axis[j]);
+            if (glm::length(c) > 1e-4f) axes.push_back(glm::normalize(c));
+        }
+    }
+    float best = -1e30f;
+    for (vec3 ax : axes) {
+        float minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
+        for (int i = 0; i < 8; ++i) {
+            minA = std::min(minA, glm::dot(ca[i], ax)), maxA = std::max(maxA, glm::dot(ca[i], ax));
+            minB = std::min(minB, glm::dot(cb[i], ax)), maxB = std::max(maxB, glm::dot(cb[i], ax));
+        }
+        best = std::max(best, std::max(minB - maxA, minA - maxB));
+    }
+    return best;  // > 0: separated by that much along some axis
+}
+
+WorldShape RandomBox(std::mt19937& rng) {
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f), size(0.1f, 1.5f);
+    glm::quat q = glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng)) + glm::quat(1e-3f, 0, 0, 0));
+    glm::mat3 m = glm::mat3_cast(q);
+    WorldShape s;
+    s.kind = eng::ColliderShape::Box;
+    s.center = vec3(u(rng), u(rng), u(rng)) * 2.0f;
+    for (int i = 0; i < 3; ++i) s.axis[i] = m[i];
+    s.halfExtents = vec3(size(rng), size(rng), size(rng));
+    return s;
+}
+
+TEST(PhysicsShapes, BoxBoxAgreesWithCornerProjection) {
+    std::mt19937 rng(1234);
+    int checked = 0, overlapping = 0;
+    for (int i = 0; i < 4000; ++i) {
+        WorldShape a = RandomBox(rng), b = RandomBox(rng);
+        float sep = BoxSeparation(a, b);
+        if (std::abs(sep) < 1e-3f) continue;  // too close to call for either
+        ++checked;
+        overlapping += sep < 0;
+        ASSERT_EQ(Physics::Overlap(a, b), sep < 0) << "case " << i << " separation " << sep;
+    }
+    // Both answers must be well represented for the comparison to mean anything.
+    EXPECT_GT(overlapping, checked / 5);
+    EXPECT_LT(overlapping, checked * 4 / 5);
+}
+
+TEST(PhysicsShapes, CapsuleBoxAgreesWithDenseSampling) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f), r(0.05f, 0.6f);
+    int checked = 0, overlapping = 0;
+    for (int i = 0; i < 1500; ++i) {
+        WorldShape box = RandomBox(rng);
+        WorldShape cap;
+        cap.kind = eng::ColliderShape::Capsule;
+        cap.p0 = vec3(u(rng), u(rng), u(rng)) * 3.0f;
+        cap.p1 = vec3(u(rng), u(rng), u(rng)) * 3.0f;
+        cap.radius = r(rng);
+        // Distance from the segment to the box by sampling points on the segment.
+        float best = 1e30f;
+        for (int k = 0; k <= 4000; ++k) {
+            vec3 p = cap.p0 + (cap.p1 - cap.p0) * (k / 4000.0f);
+            vec3 d = p - box.center;
+            float s = 0;
+            for (int ax = 0; ax < 3; ++ax) {
+                float e = std::abs(glm::dot(d, box.axis[ax])) - box.halfExtents[ax];
+                if (e > 0) s += e * e;
+            }
+            best = std::min(best, std::sqrt(s));
+        }
+        float gap = best - cap.radius;
+        if (std::abs(gap) < 2e-3f) continue;
+        ++checked;
+        overlapping += gap < 0;
+        ASSERT_EQ(Physics::Overlap(box, cap), gap < 0) << "case " << i << " gap " << gap;
+    }
+    EXPECT_GT(overlapping, checked / 5);
+    EXPECT_LT(overlapping, checked * 4 / 5);
+}
+
+// --- raycasts -------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RaycastPicksTheNearestLiveColliderTriggersIncluded) {
+    Sphere("Far", vec3(0, 0, 10), 0.5f, /*trigger=*/false);
+    Box("Near", vec3(0, 0, 5), vec3(1), /*trigger=*/true);
+    Capsule("Middle", vec3(0, 0, 7), 0.5f, 2, 1);
+    Box("Disabled", vec3(0, 0, 3))->GetComponent<Collider>()->SetEnabled(false);
+    Box("Inactive", vec3(0, 0, 2))->SetActive(false);
+    Box("Dying", vec3(0, 0, 1));
+    engine().Destroy(engine().Find("Dying"));
+    Box("Aside", vec3(3, 0, 1));
+    Physics& physics = engine().Service<Physics>();
+
+    eng::RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({vec3(0), vec3(0, 0, 2)}, hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-5f);
+
+    EXPECT_FALSE(physics.Raycast({vec3(0), vec3(0, 0, 1)}, hit, 4.0f));
+    ASSERT_TRUE(physics.Raycast({vec3(0), vec3(0, 0, 1)}, hit, 4.5f));  // the limit is inclusive
+    // A ray starting inside a collider goes on to the next one.
+    ASSERT_TRUE(physics.Raycast({vec3(0, 0, 5), vec3(0, 0, 1)}, hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Middle");
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-5f);
+    // Unusable rays hit nothing.
+    EXPECT_FALSE(physics.Raycast({vec3(0), vec3(0)}, hit));
+    EXPECT_FALSE(physics.Raycast({vec3(0), vec3(0, 0, 1)}, hit, -1.0f));
+    EXPECT_FALSE(physics.Raycast({vec3(0), vec3(0, 0, 1)}, hit, std::nanf("")));
+    EXPECT_FALSE(physics.Raycast({vec3(0), vec3(0, 0, -1)}, hit));
+}
+
+TEST_F(PhysicsTest, RaycastHitPointAndNormalPerShape) {
+    struct Case {
+        const char* name;
+        std::function<GameObject*(PhysicsTest&)> make;
+        eng::Ray ray;
+        float distance;
+        vec3 normal;
+    };
+    const float s = std::sqrt(0.5f);
+    const std::vector<Case> cases = {
+        {"box face",
+         [](PhysicsTest& t) { return t.Box("x", vec3(0), vec3(2, 1, 1)); },
+         {vec3(-5, 0, 0), vec3(1, 0, 0)},
+         4.0f,
+         vec3(-1, 0, 0)},
+        {"rotated box edge on",
+         [](PhysicsTest& t) {
+             GameObject* go = t.Box("x", vec3(0));
+             go->transform().SetEulerAngles(vec3(0, 45, 0));
+             return go;
+         },
+         {vec3(0.1f, 0, -5), vec3(0, 0, 1)},
+         5.0f - (s - 0.1f),
+         vec3(s, 0, -s)},
+        {"sphere",
+         [](PhysicsTest& t) { return t.Sphere("x", vec3(0, 3, 0), 1.0f); },
+         {vec3(0), vec3(0, 1, 0)},
+         2.0f,
+         vec3(0, -1, 0)},
+        {"capsule side",
+         [](PhysicsTest& t) { return t.Capsule("x", vec3(0), 0.5f, 3, 1); },
+         {vec3(-4, 0.7f, 0), vec3(1, 0, 0)},
+         3.5f,
+         vec3(-1, 0, 0)},
+        {"capsule cap",
+         [](PhysicsTest& t) { return t.Capsule("x", vec3(0), 0.5f, 3, 2); },
+         {vec3(0, 0, 9), vec3(0, 0, -1)},
+         7.5f,
+         vec3(0, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = c.make(*this);
+        eng::RaycastHit hit;
+        ASSERT_TRUE(engine().Service<Physics>().Raycast(c.ray, hit));
+        EXPECT_EQ(hit.collider, go->GetComponent<Collider>());
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.point - c.ray.GetPoint(c.distance)), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
+        engine().Destroy(go);
+        Step();
+    }
+}
+
+// --- data -----------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, InstantiateCopiesColliderFieldsAndTheCopyTakesPart) {
+    GameObject* tmpl = engine().CreateTemplate("Bullet");
+    auto* cap = tmpl->AddComponent<CapsuleCollider>();
+    cap->center = vec3(0, 0.5f, 0);
+    cap->radius = 0.25f;
+    cap->height = 3;
+    cap->direction = 2;
+    cap->isTrigger = true;
+    tmpl->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    Box("Block", vec3(0, 0.5f, 1.5f), vec3(0.2f), /*trigger=*/false);
+    Probe(engine().Find("Block"));
+
+    GameObject* copy = engine().Instantiate(*tmpl);
+    auto* c = copy->GetComponent<CapsuleCollider>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->center, cap->center);
+    EXPECT_EQ(c->radius, 0.25f);
+    EXPECT_EQ(c->height, 3.0f);
+    EXPECT_EQ(c->direction, 2);
+    EXPECT_TRUE(c->isTrigger);
+    EXPECT_TRUE(c->registered());
+    ASSERT_NE(c->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(c->attachedRigidbody()->isKinematic);
+    Step();
+    EXPECT_EQ(journal.lines, (Lines{"Block<-Bullet"}));
+}
+
+}  // namespace
