@@ -21,6 +21,7 @@
 #include "app/headless/HeadlessRunner.h"
 #include "app/runner/HeadlessRunnerScript.h"
 #include "app/runner/RunnerSetup.h"
+#include "app/runner/ScriptPlayer.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/JsonFile.h"
@@ -293,11 +294,11 @@ public:
     PlayerRun(const DesktopOptions& options, const app::HeadlessRunnerScript& script, GlWindow& window,
               AudioOutput& audio, FrameRenderer& renderer)
         : o_(options),
-          script_(script),
           window_(window),
           audio_(audio),
           renderer_(renderer),
-          events_(options, window, audio) {
+          events_(options, window, audio),
+          player_(script) {
         window_.DrawableSize(drawW_, drawH_);
         eng::Screen::SetSize(drawW_, drawH_);
     }
@@ -305,24 +306,23 @@ public:
     int Play(std::ostream& out, std::ostream& err) {
         // The last thing made, so the first to go: no object outlives the renderer or the mixer.
         eng::Engine engine;
-        if (int status = Boot(engine, err); status != kExitDone) return status;
+        if (int status = Boot(engine, out, err); status != kExitDone) return status;
         // Room for the whole run when its length is known, else for an hour at 60 frames a second.
         RunStats stats(o_.frames > 0 ? static_cast<size_t>(std::min<int64_t>(o_.frames, 1'000'000)) : 216000);
-        Loop(engine, stats);
+        if (!Loop(engine, stats, out, err)) return kExitBadInput;
         if (int status = WriteScreenshot(err); status != kExitDone) return status;
         if (o_.stats) ReportStats(out, frame_, drawW_, drawH_, window_, renderer_, audio_, stats);
-        const auto& commands = script_.commands();
-        if (next_ < commands.size())
+        if (player_.Remaining() > 0)
             err << fmt::format(
                 "desktop: {} script command(s) from line {} on come after the last frame and were not run\n",
-                commands.size() - next_, commands[next_].line);
+                player_.Remaining(), player_.NextLine());
         return kExitDone;
     }
 
 private:
     // Storage, assets, kinds and scenes as the headless runner sets them; the drawing at the Draw
     // phase; then the scene and the script's frame-0 commands.
-    int Boot(eng::Engine& engine, std::ostream& err) {
+    int Boot(eng::Engine& engine, std::ostream& out, std::ostream& err) {
         engine.Service<eng::Storage>().SetFolder(o_.dataDir);
         engine.Service<eng::Assets>().SetRoot(o_.assetsDir);
         app::RegisterRunnerKinds();
@@ -342,23 +342,35 @@ private:
             err << "desktop: the scene '" << o_.scene << "' could not be loaded\n";
             return kExitFailed;
         }
-        ApplyDue(engine, 0);
-        return kExitDone;
+        return ApplyDue(engine, 0, out, err) ? kExitDone : kExitBadInput;
     }
 
-    void ApplyDue(eng::Engine& engine, int64_t frame) {
-        const auto& commands = script_.commands();
-        for (; next_ < commands.size() && commands[next_].frame <= frame; ++next_)
-            engine.Guard("script command", [&] { app::ApplyScriptCommand(engine, commands[next_]); });
+    // Plays the script's commands due at `frame`. Inspections go to the output as journal lines; false
+    // (said on `err`) when the script names what is not there, which ends the run.
+    bool ApplyDue(eng::Engine& engine, int64_t frame, std::ostream& out, std::ostream& err) {
+        const app::ScriptPlayer::Apply apply = [&](const app::ScriptCommand& cmd) {
+            engine.Guard("script command", [&] { app::ApplyScriptCommand(engine, cmd); });
+        };
+        try {
+            player_.ApplyDue(engine, frame, apply, [&](const nlohmann::json& entry) {
+                if (entry.contains("inspect"))
+                    out << nlohmann::json{{"frame", frame}, {"inspect", entry["inspect"]}}.dump() << "\n";
+            });
+            return true;
+        } catch (const app::ScriptError& e) {
+            err << "desktop: " << e.what() << "\n";
+            return false;
+        }
     }
 
-    void Loop(eng::Engine& engine, RunStats& stats) {
+    // The frame loop, until the window closes or the last frame; false when the script failed.
+    bool Loop(eng::Engine& engine, RunStats& stats, std::ostream& out, std::ostream& err) {
         bool vsync = false;
         int vsyncAsked = -1;
         uint64_t last = 0;
         while (true) {
             events_.Poll(engine, drawW_, drawH_);
-            if (events_.quit) break;
+            if (events_.quit) return true;
             if (std::exchange(events_.restored, false)) last = 0;  // the time away is not a frame
             if (events_.minimised) {
                 // Nothing is shown: wait for the window to come back instead of stepping.
@@ -383,7 +395,7 @@ private:
             }
 
             ++frame_;
-            ApplyDue(engine, frame_);
+            if (!ApplyDue(engine, frame_, out, err)) return false;
             engine.Step(dt);
             const uint64_t stepped = SDL_GetPerformanceCounter();
             const bool lastFrame = (o_.frames > 0 && frame_ >= o_.frames) || events_.captureNext;
@@ -398,7 +410,7 @@ private:
             stats.draw.Add(drawMs_);
             stats.swap.Add(Seconds(end - beforeSwap) * 1000.0);
             if (sinceLast > 0) stats.interval.Add(sinceLast * 1000.0);
-            if (lastFrame) break;
+            if (lastFrame) return true;
             if (!vsync) WaitForFrameRate(engine.app().targetFrameRate, start);
         }
     }
@@ -417,7 +429,6 @@ private:
     }
 
     const DesktopOptions& o_;
-    const app::HeadlessRunnerScript& script_;
     GlWindow& window_;
     AudioOutput& audio_;
     FrameRenderer& renderer_;
@@ -426,7 +437,7 @@ private:
     int drawW_ = 1, drawH_ = 1;
     double drawMs_ = 0;  // the last frame's drawing (gathering and GL calls; the rasteriser may lag)
     int64_t frame_ = 0;
-    size_t next_ = 0;  // the next script command
+    app::ScriptPlayer player_;
     std::vector<uint8_t> shot_;
 };
 

@@ -25,6 +25,9 @@ void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Reachability: engine.app().reachability = cmd.reachability; break;
         case ScriptCommand::Kind::Pause: engine.SetPaused(cmd.on); break;
         case ScriptCommand::Kind::Focus: engine.SetFocus(cmd.on); break;
+        case ScriptCommand::Kind::Tap:
+        case ScriptCommand::Kind::Drag:
+        case ScriptCommand::Kind::Inspect: break;  // the ScriptPlayer turns these into the others
     }
 }
 

@@ -716,6 +716,10 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
     return routines_->IsRunning(handle);
 }
 
+size_t Engine::RoutineCountOf(const Component& owner, std::string_view name) const {
+    return routines_->CountOf(owner, name);
+}
+
 size_t Engine::RoutineCount() const {
     return routines_->Count();
 }

@@ -192,6 +192,14 @@ size_t RoutineScheduler::Count() const {
     return n;
 }
 
+size_t RoutineScheduler::CountOf(const Component& owner, std::string_view name) const {
+    const ObjectId id = owner.Id();
+    size_t n = 0;
+    for (auto& r : routines_)
+        if (r && r->owner == id && r->name == name && !r->stopped && !r->finished) ++n;
+    return n;
+}
+
 void RoutineScheduler::Compact() {
     if (!holes_) return;
     std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return !r || !r->root; });

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -35,6 +36,8 @@ public:
     void StopOnObject(ObjectId object);
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const;
+    // Routines that `owner` started under `name` and that have neither finished nor been stopped.
+    size_t CountOf(const Component& owner, std::string_view name) const;
 
     // Resumes every routine whose wait of `kind` is due (the engine calls this at the frame's points).
     void Resume(WaitKind kind);
