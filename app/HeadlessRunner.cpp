@@ -20,6 +20,10 @@
 #include "engine/input/Input.h"
 #include "engine/storage/Storage.h"
 #include "framework/GameKinds.h"
+#include "sdk/Sdk.h"
+#include "sdk/SdkState.h"
+#include "services/Analytics.h"
+#include "services/StandIns.h"
 
 #ifndef MS_ASSETS_DIR
 #define MS_ASSETS_DIR "assets"
@@ -121,6 +125,9 @@ std::string RunnerUsage() {
         "  {{\"time\": 2.0, \"internet\": false}}   {{\"time\": 2.5, \"reachability\": \"none\"}}  (none, "
         "carrier, wifi)\n"
         "  {{\"frame\": 300, \"pause\": true}}   {{\"frame\": 320, \"focus\": false}}\n"
+        "  {{\"time\": 1.0, \"sdk\": \"analytics\", \"answer\": \"UnavailableMissing\"}}   (an outside SDK's "
+        "answer;\n"
+        "      \"call\" names the operation when not the SDK's main one; its calls wait for the line)\n"
         "\n"
         "Exit status: 0 played; 1 the scene could not be loaded; 2 bad options, script or scene name.\n",
         DefaultAssetsDir().generic_string(), eng::DefaultDataFolder("mergeshot").generic_string());
@@ -215,16 +222,26 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     std::atomic<int64_t> frame{0};  // read by sinks, which may run on outside SDKs' threads
     LogToJournal logs(journal, frame);
     CallsToJournal calls(journal, frame);
+    // A run is a new process for the SDK and the stand-ins; the operations the script answers wait
+    // for their lines.
+    Vellumark::SdkState::NewProcess();
+    for (const auto& cmd : script.commands())
+        if (cmd.kind == ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
     int status = kFailed;
     try {
         eng::Engine engine;
         status = Play(
             engine, script, journal, frame, [&logs] { return logs.lastError(); }, err);
+        // Answers still on a worker record into this run's journal: wait for them.
+        svc::Analytics::WaitForWorkers();
     } catch (const std::exception& e) {
         // The engine guards its callbacks; this is a fault of the run itself.
         err << "headless: " << e.what() << "\n";
         status = kFailed;
     }
+    svc::Analytics::WaitForWorkers();
+    // Calls left waiting for an answer that never came are dropped with the run.
+    Vellumark::SdkState::NewProcess();
     journal.Flush();
     return status;
 }
@@ -242,6 +259,7 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
 
     RegisterSampleKinds();
     RegisterGameKinds();
+    Vellumark::RegisterSdk();
     if (!eng::RegisterSceneFiles(engine, options_.assetsDir)) {
         err << "headless: " << lastError() << "\n";
         return kFailed;
@@ -263,6 +281,9 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
         err << "headless: " << lastError() << "\n";
         return kFailed;
     }
+    // An outside SDK answering on its worker thread is waited for where it answers (at the start, or at
+    // its script line), so each answer lands in the same frame of the journal on every run.
+    svc::Analytics::WaitForWorkers();
 
     const auto& commands = script.commands();
     size_t next = 0;
@@ -270,6 +291,7 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
         for (; next < commands.size() && commands[next].frame <= f; ++next) {
             journal.Add(f, {{"input", commands[next].ToJson()}});
             engine.Guard("script command", [&] { Apply(engine, commands[next]); });
+            if (commands[next].kind == ScriptCommand::Kind::Answer) svc::Analytics::WaitForWorkers();
         }
     };
     auto observe = [&](int64_t f) {
@@ -308,6 +330,7 @@ void HeadlessRunner::Apply(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Reachability: engine.app().reachability = cmd.reachability; break;
         case ScriptCommand::Kind::Pause: engine.SetPaused(cmd.on); break;
         case ScriptCommand::Kind::Focus: engine.SetFocus(cmd.on); break;
+        case ScriptCommand::Kind::Answer: svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer); break;
     }
 }
 

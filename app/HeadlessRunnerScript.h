@@ -12,12 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/world/Engine.h"
+#include "services/StandIns.h"
 
 namespace app {
 
 // One scripted command of a headless run.
 struct ScriptCommand {
-    enum class Kind { Pointer, Reachability, Pause, Focus };
+    enum class Kind { Pointer, Reachability, Pause, Focus, Answer };
     enum class Pointer { Down, Move, Up };
 
     Kind kind = Kind::Pointer;
@@ -26,7 +27,10 @@ struct ScriptCommand {
     Pointer pointer = Pointer::Down;
     glm::vec2 position{0.0f};  // screen position of a pointer command
     eng::NetworkReachability reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
-    bool on = false;  // pause: paused; focus: focused
+    bool on = false;                     // pause: paused; focus: focused
+    svc::Sdk sdk = svc::Sdk::Analytics;  // answer: the outside SDK,
+    std::string call;                    // its operation
+    nlohmann::json answer;               // and the answer scripted for it
 
     // The command as the journal shows it, e.g. {"line":3,"pointer":"down","x":270,"y":480}.
     nlohmann::json ToJson() const;
@@ -49,6 +53,11 @@ private:
 //   {"time": 2.0, "internet": false}                        (true: wifi, false: none)
 //   {"time": 2.5, "reachability": "carrier"}                ("none", "carrier" or "wifi")
 //   {"frame": 300, "pause": true}    {"frame": 320, "focus": false}
+//   {"time": 1.0, "sdk": "analytics", "answer": "UnavailableMissing"}
+//   {"frame": 5, "sdk": "review", "call": "LaunchReviewFlow", "answer": "LaunchFailed"}
+// An sdk line scripts the answer of an outside SDK's operation ("call"; its main one when left out),
+// checked against what that operation accepts (see services/StandIns.h). The runner holds each
+// operation a script answers from the start, so its calls wait for the line's frame.
 // Blank lines and lines starting with '#' are skipped. A time maps to the first frame whose real time
 // reaches it (ceil(time / dt)); commands of one frame keep their script order.
 class HeadlessRunnerScript {

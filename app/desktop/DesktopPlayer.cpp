@@ -29,6 +29,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/storage/Storage.h"
 #include "framework/GameKinds.h"
+#include "sdk/Sdk.h"
 
 namespace desktop {
 namespace {
@@ -63,6 +64,8 @@ void Apply(eng::Engine& engine, const app::ScriptCommand& cmd) {
         case Kind::Reachability: engine.app().reachability = cmd.reachability; break;
         case Kind::Pause: engine.SetPaused(cmd.on); break;
         case Kind::Focus: engine.SetFocus(cmd.on); break;
+        // Queued for the operation's next call (the player holds no operation).
+        case Kind::Answer: svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer); break;
     }
 }
 
@@ -187,6 +190,7 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
         eng::RegisterEngineKinds();
         app::RegisterSampleKinds();
         RegisterGameKinds();
+        Vellumark::RegisterSdk();
         if (!eng::RegisterSceneFiles(engine, o.assetsDir)) {
             err << "desktop: the build list of " << o.assetsDir.generic_string() << " could not be read\n";
             return kExitFailed;
