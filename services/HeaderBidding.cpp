@@ -70,7 +70,8 @@ BidRequest::BidRequest(Kind kind, int width, int height, std::string slotId)
 void BidRequest::LoadAd() {
     const char* call = kind_ == Kind::Video ? "RequestVideoBid" : "RequestBannerBid";
     const uint64_t request = St().nextRequest++;
-    RecordCall(kSdk, call, {{"request", request}, {"width", width_}, {"height", height_}, {"slotId", slotId_}});
+    RecordCall(kSdk, call,
+               {{"request", request}, {"width", width_}, {"height", height_}, {"slotId", slotId_}});
     auto success = onSuccess;
     auto failure = onFailure;
     std::string slot = slotId_;

@@ -50,7 +50,8 @@ void InGameAd::Init(std::string_view apiKey, InGamePlatform platform, bool restr
                {{"apiKeyGiven", !apiKey.empty()},
                 {"platform", platform == InGamePlatform::Mobile ? "Mobile" : "Standalone"},
                 {"restrictUserData", restrictUserData},
-                {"userData", {{"ageSegment", AgeName(userData.ageSegment)}, {"gender", GenderName(userData.gender)}}},
+                {"userData",
+                 {{"ageSegment", AgeName(userData.ageSegment)}, {"gender", GenderName(userData.gender)}}},
                 {"features", features}});
     St().initialized = true;
     ++St().inits;

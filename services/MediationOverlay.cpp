@@ -31,13 +31,15 @@ public:
         remaining -= eng::Time::unscaledDeltaTime();
         if (remaining > 0) {
             if (auto* t = countdown.Get())
-                t->text = fmt::format("{} {}", kind == MediationOverlay::Kind::Rewarded ? "Reward in" : "Close in",
-                                      static_cast<int>(std::ceil(remaining)));
+                t->text =
+                    fmt::format("{} {}", kind == MediationOverlay::Kind::Rewarded ? "Reward in" : "Close in",
+                                static_cast<int>(std::ceil(remaining)));
             return;
         }
         if (auto* t = countdown.Get())
             t->text = kind == MediationOverlay::Kind::Rewarded && grantsReward ? "Reward granted" : "";
-        if (kind == MediationOverlay::Kind::Rewarded && grantsReward && onReward) std::exchange(onReward, {})();
+        if (kind == MediationOverlay::Kind::Rewarded && grantsReward && onReward)
+            std::exchange(onReward, {})();
         if (auto* go = close.Get()) go->SetActive(true);
     }
 };
@@ -117,8 +119,8 @@ void MediationOverlay::ShowFullscreen(Kind kind, bool grantsReward, std::functio
 
     eng::GameObject* backdrop = Child(*root, "Backdrop");
     Place(*backdrop, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    backdrop->AddComponent<eng::Image>()->color = rewarded ? eng::Color{0.10f, 0.16f, 0.30f, 0.96f}
-                                                           : eng::Color{0.12f, 0.12f, 0.14f, 0.96f};
+    backdrop->AddComponent<eng::Image>()->color =
+        rewarded ? eng::Color{0.10f, 0.16f, 0.30f, 0.96f} : eng::Color{0.12f, 0.12f, 0.14f, 0.96f};
 
     eng::GameObject* title = Child(*root, "Title");
     Place(*title, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {320, 60});

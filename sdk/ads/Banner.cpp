@@ -32,7 +32,8 @@ std::string Banner::Key() const {
 
 void Banner::Start() {
     CorvessaLogger::Info("Createing Banner Ad");
-    SubscribeWeak(svc::Mediation::Events().BannerLoadFailed, Key(), shared_from_this(), &Banner::OnLoadFailed);
+    SubscribeWeak(svc::Mediation::Events().BannerLoadFailed, Key(), shared_from_this(),
+                  &Banner::OnLoadFailed);
     const AdSettings* s = LiveAdSettings();
     if (!s || !s->HasAPSKey(AdType::Banner)) {
         CreateBannerView();
@@ -44,13 +45,15 @@ void Banner::Start() {
     request.onSuccess = [weak](const svc::BidResponse& response) {
         std::shared_ptr<Banner> self = weak.lock();
         if (!self || self->IsDisposed()) return;
-        svc::Mediation::SetBannerLocalExtraParameter(CurrentBannerId(), "amazon_ad_response", response.GetResponse());
+        svc::Mediation::SetBannerLocalExtraParameter(CurrentBannerId(), "amazon_ad_response",
+                                                     response.GetResponse());
         self->CreateBannerView();
     };
     request.onFailure = [weak](const svc::BidError& error) {
         std::shared_ptr<Banner> self = weak.lock();
         if (!self || self->IsDisposed()) return;
-        svc::Mediation::SetBannerLocalExtraParameter(CurrentBannerId(), "amazon_ad_error", error.GetInstance());
+        svc::Mediation::SetBannerLocalExtraParameter(CurrentBannerId(), "amazon_ad_error",
+                                                     error.GetInstance());
         self->CreateBannerView();
     };
     request.LoadAd();
@@ -87,8 +90,8 @@ void Banner::Dispose() {
 }
 
 void Banner::OnLoadFailed(const std::string&, const svc::MediationErrorInfo& error) {
-    CorvessaLogger::Info("Banner ad failed to load with error code: " + svc::MediationErrorCodeText(error.code) +
-                         ", and message: " + error.message);
+    CorvessaLogger::Info("Banner ad failed to load with error code: " +
+                         svc::MediationErrorCodeText(error.code) + ", and message: " + error.message);
     if (LiveAdSettingsOrDefaults().bannerAdUnitLevel == AdUnitLevel::Default)
         AdsManager::ChangeAdUnitLevel(AdType::Banner, AdUnitLevel::Backup);
 }

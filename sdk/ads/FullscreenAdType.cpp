@@ -35,7 +35,8 @@ eng::Event<>& FullscreenAdType::OnAfterShow() {
     return SdkState::Get().ads.onAfterShow;
 }
 
-FullscreenAdType::FullscreenAdType(AdType format) : format_(format), serial_(SdkState::Get().ads.nextAdObject++) {}
+FullscreenAdType::FullscreenAdType(AdType format)
+    : format_(format), serial_(SdkState::Get().ads.nextAdObject++) {}
 
 std::string FullscreenAdType::CurrentAdUnitId(AdType format) {
     const AdSettings* s = LiveAdSettings();
@@ -115,7 +116,8 @@ void FullscreenAdType::HandleLoaded() {
 void FullscreenAdType::HandleLoadFailed() {
     _retryAttempt = std::min(_retryAttempt + 1, MaxRetryCount);
     const AdSettings& s = LiveAdSettingsOrDefaults();
-    const AdUnitLevel level = format_ == AdType::Interstitial ? s.interstitialAdUnitLevel : s.rewardedAdUnitLevel;
+    const AdUnitLevel level =
+        format_ == AdType::Interstitial ? s.interstitialAdUnitLevel : s.rewardedAdUnitLevel;
     if (level != AdUnitLevel::Default) {
         StartDelayedReload(format_, static_cast<float>(_retryAttempt * RetryInterval));
         return;

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Event.h"
-#include "sdk/ads/AdTypeBase.h"
 #include "sdk/ads/AdType.h"
+#include "sdk/ads/AdTypeBase.h"
 
 namespace Vellumark {
 

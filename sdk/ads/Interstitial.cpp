@@ -27,7 +27,8 @@ void Interstitial::Start() {
     SubscribeWeak(ev.InterstitialHidden, Key("Hidden"), self, &Interstitial::OnHidden);
     SubscribeWeak(ev.InterstitialHidden, Key("HiddenTimer"), self, &Interstitial::OnHiddenTimer);
     if (LiveAdSettingsOrDefaults().resetTimerOnRewarded) {
-        SubscribeWeak(ev.RewardedHidden, Key("RewardedHiddenTimer"), self, &Interstitial::OnRewardedHiddenTimer);
+        SubscribeWeak(ev.RewardedHidden, Key("RewardedHiddenTimer"), self,
+                      &Interstitial::OnRewardedHiddenTimer);
         SubscribeWeak(ev.RewardedReceivedReward, Key("RewardedRewardTimer"), self,
                       &Interstitial::OnRewardedRewardTimer);
     }
@@ -51,10 +52,11 @@ bool Interstitial::Show() {
         ShowCurrent();
         return true;
     }
-    CorvessaLogger::Info(fmt::format(
-        "You are trying to show interstitial ad too frequently.\nPlease wait {} seconds before showing another "
-        "Interstitial",
-        _lastInterstitialTimestamp + interval - RealTimeNow()));
+    CorvessaLogger::Info(
+        fmt::format("You are trying to show interstitial ad too frequently.\nPlease wait {} seconds before "
+                    "showing another "
+                    "Interstitial",
+                    _lastInterstitialTimestamp + interval - RealTimeNow()));
     return false;
 }
 
@@ -83,7 +85,8 @@ void Interstitial::OnLoadFailed(const std::string&, const svc::MediationErrorInf
     HandleLoadFailed();
 }
 
-void Interstitial::OnDisplayFailed(const std::string&, const svc::MediationErrorInfo&, const svc::MediationAdInfo&) {
+void Interstitial::OnDisplayFailed(const std::string&, const svc::MediationErrorInfo&,
+                                   const svc::MediationAdInfo&) {
     HandleAfterShow();
 }
 
@@ -99,7 +102,8 @@ void Interstitial::OnRewardedHiddenTimer(const std::string&, const svc::Mediatio
     _lastInterstitialTimestamp = RealTimeNow();
 }
 
-void Interstitial::OnRewardedRewardTimer(const std::string&, const svc::MediationReward&, const svc::MediationAdInfo&) {
+void Interstitial::OnRewardedRewardTimer(const std::string&, const svc::MediationReward&,
+                                         const svc::MediationAdInfo&) {
     _lastInterstitialTimestamp = RealTimeNow();
 }
 

@@ -69,7 +69,8 @@ void Rewarded::OnLoadFailed(const std::string&, const svc::MediationErrorInfo&) 
     HandleLoadFailed();
 }
 
-void Rewarded::OnDisplayFailed(const std::string&, const svc::MediationErrorInfo&, const svc::MediationAdInfo&) {
+void Rewarded::OnDisplayFailed(const std::string&, const svc::MediationErrorInfo&,
+                               const svc::MediationAdInfo&) {
     HandleAfterShow();
 }
 
@@ -79,7 +80,8 @@ void Rewarded::OnHidden(const std::string&, const svc::MediationAdInfo&) {
     HandleAfterShow();
 }
 
-void Rewarded::OnReceivedReward(const std::string&, const svc::MediationReward&, const svc::MediationAdInfo&) {
+void Rewarded::OnReceivedReward(const std::string&, const svc::MediationReward&,
+                                const svc::MediationAdInfo&) {
     std::function<void()> callback = std::exchange(_onRewarded, nullptr);
     if (callback) callback();
 }

@@ -39,7 +39,8 @@ private:
     void OnHidden(const std::string& id, const svc::MediationAdInfo& info);
     // The stored callback is taken out and cleared before it runs: it runs once, and a callback that
     // stores a new one (through ShowRewarded) keeps the new one.
-    void OnReceivedReward(const std::string& id, const svc::MediationReward& reward, const svc::MediationAdInfo& info);
+    void OnReceivedReward(const std::string& id, const svc::MediationReward& reward,
+                          const svc::MediationAdInfo& info);
 
     std::function<void()> _onRewarded;
 };

@@ -7,7 +7,7 @@
 
 namespace test {
 
-AdsTest::AdsTest() {
+AdsTest::AdsTest(bool withSettings) {
     Vellumark::RegisterSdk();
     Vellumark::SdkState::NewProcess();
     eng::Journal::Clear();
@@ -21,7 +21,9 @@ AdsTest::AdsTest() {
     a.AOS_RV_Backup_AdUnitID = "rv-backup";
     a.AOS_BN_Backup_AdUnitID = "bn-backup";
     InitializeIds(0);
-    engine().Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings", settings_);
+    if (withSettings)
+        engine().Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings",
+                                              settings_);
 }
 
 AdsTest::~AdsTest() {
@@ -40,22 +42,18 @@ void AdsTest::EnableHeaderBidding() {
     a.AOS_APS_BN_SlotID = "aps-bn";
 }
 
-void AdsTest::DropSettings() {
-    engine().Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings", nullptr);
-}
-
-std::vector<std::string> AdsTest::Lines() const {
+std::vector<std::string> AdsTest::Lines() {
     return LinesFrom(0);
 }
 
-std::vector<std::string> AdsTest::LinesFrom(size_t from) const {
+std::vector<std::string> AdsTest::LinesFrom(size_t from) {
     std::vector<std::string> out;
     const auto& entries = log().Entries();
     for (size_t i = from; i < entries.size(); ++i) out.push_back(entries[i].text);
     return out;
 }
 
-std::vector<std::string> AdsTest::InfoLines() const {
+std::vector<std::string> AdsTest::InfoLines() {
     static const std::string kInfo = "[CORVESSA][INFO] ";
     std::vector<std::string> out;
     for (const auto& e : log().Entries()) {
@@ -84,7 +82,7 @@ std::vector<std::string> AdsTest::CallNames(svc::Sdk sdk) {
     return out;
 }
 
-int AdsTest::Count(const std::string& line) const {
+int AdsTest::Count(const std::string& line) {
     int n = 0;
     for (const auto& e : log().Entries()) n += e.text == line ? 1 : 0;
     return n;

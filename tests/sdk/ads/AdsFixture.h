@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "sdk/CorvessaSettings.h"
+#include "sdk/SdkState.h"
 #include "services/StandIns.h"
 #include "tests/support/EngineFixture.h"
 
@@ -17,7 +19,8 @@ namespace test {
 // in-game ad keys, delay 2 s, interval 30 s. Formats start at the level chosen for `days` (0: Default).
 class AdsTest : public EngineTest {
 protected:
-    AdsTest();
+    // Without `withSettings` no settings asset is registered.
+    explicit AdsTest(bool withSettings = true);
     ~AdsTest() override;
 
     Vellumark::CorvessaSettings& settings() { return *settings_; }
@@ -27,26 +30,25 @@ protected:
     void InitializeIds(int days = 0);
     // Turns header bidding on for every format (app id and the three slots).
     void EnableHeaderBidding();
-    // Removes the settings asset (a fresh SDK process without settings).
-    void DropSettings();
 
     // The SDK's log lines (the "[CORVESSA][...] " prefix kept) and the engine's other lines, in order.
-    std::vector<std::string> Lines() const;
+    std::vector<std::string> Lines();
     // SDK log lines with the info prefix removed, only those (warnings and errors keep their prefix).
-    std::vector<std::string> InfoLines() const;
-    size_t LineCount() const { return log().Entries().size(); }
+    std::vector<std::string> InfoLines();
+    size_t LineCount() { return log().Entries().size(); }
     // Lines from position `from` on (LineCount() taken before).
-    std::vector<std::string> LinesFrom(size_t from) const;
+    std::vector<std::string> LinesFrom(size_t from);
     // Journal entries of the mediation stand-in (also other SDKs by name).
     static std::vector<nlohmann::json> Calls(svc::Sdk sdk = svc::Sdk::Mediation);
     // The names of the calls (the value of "call", or "answer:<name>" and "event:<name>").
     static std::vector<std::string> CallNames(svc::Sdk sdk = svc::Sdk::Mediation);
     static void ClearCalls();
     // Log lines equal to `line`; journal entries of a stand-in whose "call" is `call`.
-    int Count(const std::string& line) const;
+    int Count(const std::string& line);
     static int Count(svc::Sdk sdk, const std::string& call);
     // Scripts the answer of a stand-in operation.
-    static void Answer(const std::string& call, const nlohmann::json& answer, svc::Sdk sdk = svc::Sdk::Mediation);
+    static void Answer(const std::string& call, const nlohmann::json& answer,
+                       svc::Sdk sdk = svc::Sdk::Mediation);
 
     using EngineTest::log;
 

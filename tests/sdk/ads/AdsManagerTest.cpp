@@ -89,7 +89,8 @@ TEST_F(AdsManagerTest, TheStagedCreationRunsOnePauseApartOnTheRealTimeClock) {
     for (int i = 0; i < 40; ++i) engine().Step(0.25);
 
     EXPECT_EQ(TimeOf(I("Initializing AdsManager..")), 0);
-    EXPECT_EQ(TimeOf(I("IS Ad Unit Level: Default\nRV Ad Unit Level: Default\nBN Ad Unit Level: Default")), 0);
+    EXPECT_EQ(TimeOf(I("IS Ad Unit Level: Default\nRV Ad Unit Level: Default\nBN Ad Unit Level: Default")),
+              0);
     EXPECT_EQ(TimeOf(I("First Ad type: CreateBanner")), 0);
     EXPECT_EQ(TimeOf(I("Second Ad Type: CreateInterstitial")), 2);
     EXPECT_EQ(TimeOf(I("Third Ad Type: CreateRewarded")), 4);
@@ -140,33 +141,67 @@ TEST_F(AdsManagerTest, TheOrderAndTheSkipsDecideWhatIsMadeWhenAndUnderWhichStep)
         std::vector<std::string> skips;
     };
     const std::vector<Case> cases{
-        {AdInitializationOrder::Banner_Inter_Reward, AdType::All, {},
-         {"First Ad type: CreateBanner", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
-         {0, 2, 4}, {}},
-        {AdInitializationOrder::Banner_Reward_Inter, AdType::All, {},
-         {"First Ad type: CreateBanner", "Second Ad Type: CreateRewarded", "Third Ad Type: CreateInterstitial"},
-         {0, 2, 4}, {}},
-        {AdInitializationOrder::Inter_Banner_Reward, AdType::All, {},
-         {"First Ad type: CreateInterstitial", "Second Ad Type: CreateBanner", "Third Ad Type: CreateRewarded"},
-         {0, 2, 4}, {}},
-        {AdInitializationOrder::Inter_Reward_Banner, AdType::All, {},
-         {"First Ad type: CreateInterstitial", "Second Ad Type: CreateRewarded", "Third Ad Type: CreateBanner"},
-         {0, 2, 4}, {}},
-        {AdInitializationOrder::Reward_Banner_Inter, AdType::All, {},
-         {"First Ad type: CreateRewarded", "Second Ad Type: CreateBanner", "Third Ad Type: CreateInterstitial"},
-         {0, 2, 4}, {}},
-        {AdInitializationOrder::Reward_Inter_Banner, AdType::All, {},
-         {"First Ad type: CreateRewarded", "Second Ad Type: CreateInterstitial", "Third Ad Type: CreateBanner"},
-         {0, 2, 4}, {}},
+        {AdInitializationOrder::Banner_Inter_Reward,
+         AdType::All,
+         {},
+         {"First Ad type: CreateBanner", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         {}},
+        {AdInitializationOrder::Banner_Reward_Inter,
+         AdType::All,
+         {},
+         {"First Ad type: CreateBanner", "Second Ad Type: CreateRewarded",
+          "Third Ad Type: CreateInterstitial"},
+         {0, 2, 4},
+         {}},
+        {AdInitializationOrder::Inter_Banner_Reward,
+         AdType::All,
+         {},
+         {"First Ad type: CreateInterstitial", "Second Ad Type: CreateBanner",
+          "Third Ad Type: CreateRewarded"},
+         {0, 2, 4},
+         {}},
+        {AdInitializationOrder::Inter_Reward_Banner,
+         AdType::All,
+         {},
+         {"First Ad type: CreateInterstitial", "Second Ad Type: CreateRewarded",
+          "Third Ad Type: CreateBanner"},
+         {0, 2, 4},
+         {}},
+        {AdInitializationOrder::Reward_Banner_Inter,
+         AdType::All,
+         {},
+         {"First Ad type: CreateRewarded", "Second Ad Type: CreateBanner",
+          "Third Ad Type: CreateInterstitial"},
+         {0, 2, 4},
+         {}},
+        {AdInitializationOrder::Reward_Inter_Banner,
+         AdType::All,
+         {},
+         {"First Ad type: CreateRewarded", "Second Ad Type: CreateInterstitial",
+          "Third Ad Type: CreateBanner"},
+         {0, 2, 4},
+         {}},
         // An empty banner id: skipped without a pause; the interstitial comes at once, as the second.
-        {AdInitializationOrder::Banner_Inter_Reward, AdType::All, {"banner"},
-         {"Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"}, {0, 2},
+        {AdInitializationOrder::Banner_Inter_Reward,
+         AdType::All,
+         {"banner"},
+         {"Second Ad Type: CreateInterstitial", "Third Ad Type: CreateRewarded"},
+         {0, 2},
          {"Skipping banner initialization"}},
         // Only the rewarded format is active.
-        {AdInitializationOrder::Banner_Inter_Reward, AdType::Rewarded, {}, {"Third Ad Type: CreateRewarded"}, {0},
+        {AdInitializationOrder::Banner_Inter_Reward,
+         AdType::Rewarded,
+         {},
+         {"Third Ad Type: CreateRewarded"},
+         {0},
          {"Skipping banner initialization", "Skipping intersitial initialization"}},
-        {AdInitializationOrder::Reward_Banner_Inter, AdType::Banner | AdType::Interstitial, {"interstitial"},
-         {"Second Ad Type: CreateBanner"}, {0},
+        {AdInitializationOrder::Reward_Banner_Inter,
+         AdType::Banner | AdType::Interstitial,
+         {"interstitial"},
+         {"Second Ad Type: CreateBanner"},
+         {0},
          {"Skipping rewarded initialization", "Skipping intersitial initialization"}},
     };
     for (const Case& c : cases) {
@@ -184,7 +219,8 @@ TEST_F(AdsManagerTest, TheOrderAndTheSkipsDecideWhatIsMadeWhenAndUnderWhichStep)
         const std::string what = Vellumark::AdInitializationOrderName(c.order);
         std::vector<std::string> steps;
         for (const auto& t : timed)
-            if (t.text.find("Ad type: ") != std::string::npos || t.text.find("Ad Type: ") != std::string::npos)
+            if (t.text.find("Ad type: ") != std::string::npos ||
+                t.text.find("Ad Type: ") != std::string::npos)
                 steps.push_back(t.text.substr(std::string(kInfo).size()));
         EXPECT_EQ(steps, c.steps) << what;
         for (size_t i = 0; i < c.steps.size() && i < c.times.size(); ++i)
@@ -216,7 +252,8 @@ TEST_F(AdsManagerTest, AnOrderFieldThatNamesNoFormatEndsThePassWithAnError) {
     // A later field: the formats made before it stay.
     Vellumark::SdkState::NewProcess();
     ads().adInitializationDelay = 0;
-    ads().adInitializationOrder = static_cast<AdInitializationOrder>(1 * 64 + 3 * 8 + 2);  // banner, 3, ...
+    ads().adInitializationOrder =
+        static_cast<AdInitializationOrder>(1 * 64 + 6 * 8 + 2);  // banner, then index 3
     AdsManager::Initialize(AdType::All);
     EXPECT_TRUE(AdsManager::banner());
     EXPECT_FALSE(AdsManager::interstitial());
@@ -232,16 +269,19 @@ TEST_F(AdsManagerTest, EveryForwardingOperationBeforeCreationRefusesWithItsLine)
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     const std::vector<Case> cases{
         {"IsInterstitialReady", [&] { return b(AdsManager::IsInterstitialReady()); },
-         I("IsInterstitialReady is called but interstitial ad is not created or has been destroyed - AD UNIT ID: "
+         I("IsInterstitialReady is called but interstitial ad is not created or has been destroyed - AD UNIT "
+           "ID: "
            "is-backup"),
          "false"},
         {"GetTimeUntilNextInterstitial",
          [&] { return std::to_string(AdsManager::GetTimeUntilNextInterstitial()); },
-         I("GetTimeUntilNextInterstitial is called but interstitial ad is not created or has been destroyed - AD "
+         I("GetTimeUntilNextInterstitial is called but interstitial ad is not created or has been destroyed "
+           "- AD "
            "UNIT ID: is-backup"),
          "0.000000"},
         {"ShowInterstitial", [&] { return b(AdsManager::ShowInterstitial()); },
-         I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD UNIT ID: "
+         I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD UNIT "
+           "ID: "
            "is-backup"),
          "false"},
         {"IsRewardedReady", [&] { return b(AdsManager::IsRewardedReady()); },
@@ -249,27 +289,31 @@ TEST_F(AdsManagerTest, EveryForwardingOperationBeforeCreationRefusesWithItsLine)
            "rv-backup"),
          "false"},
         {"ShowRewarded", [&] { return b(AdsManager::ShowRewarded([] {})); },
-         I("ShowRewarded is called but rewarded ad is not created or has been destroyed! - AD UNIT ID: rv-backup"),
+         I("ShowRewarded is called but rewarded ad is not created or has been destroyed! - AD UNIT ID: "
+           "rv-backup"),
          "false"},
         {"IsBannerDisplayed", [&] { return b(AdsManager::IsBannerDisplayed()); },
          I("IsBannerDisplayed is called but banner ad is not created or has been destroyed - AD UNIT ID: "
            "bn-backup"),
          "false"},
         {"IsBannerReady", [&] { return b(AdsManager::IsBannerReady()); },
-         I("IsBannerReady is called but banner ad is not created or has been destroyed - AD UNIT ID: bn-backup"),
+         I("IsBannerReady is called but banner ad is not created or has been destroyed - AD UNIT ID: "
+           "bn-backup"),
          "false"},
         {"ShowBanner",
          [&] {
              AdsManager::ShowBanner();
              return std::string("-");
          },
-         I("ShowBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: bn-backup"), "-"},
+         I("ShowBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: bn-backup"),
+         "-"},
         {"HideBanner",
          [&] {
              AdsManager::HideBanner();
              return std::string("-");
          },
-         I("HideBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: bn-backup"), "-"},
+         I("HideBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: bn-backup"),
+         "-"},
         {"ShowPlayOn", [&] { return b(AdsManager::ShowPlayOn()); },
          I("ShowPlayOn is called but PlayOn is not created or has been destroyed"), "false"},
         {"HidePlayOn",
@@ -295,25 +339,34 @@ TEST_F(AdsManagerTest, EveryForwardingOperationBeforeCreationRefusesWithItsLine)
     EXPECT_TRUE(CallNames().empty());
 }
 
-TEST_F(AdsManagerTest, RefusalsWithoutSettingsNameAnEmptyIdAndTouchNothing) {
-    DropSettings();
+class AdsManagerWithoutSettingsTest : public test::AdsTest {
+protected:
+    // The logger without settings uses the level of the last lookup that found some: as if one had
+    // found them at Info, so that the refusal lines show.
+    AdsManagerWithoutSettingsTest() : AdsTest(false) { Vellumark::SdkState::Get().cachedLogLevel = 4; }
+    bool Has(const std::string& line) { return Count(line) > 0; }
+};
+
+TEST_F(AdsManagerWithoutSettingsTest, RefusalsNameAnEmptyIdAndTouchNothing) {
     EXPECT_FALSE(AdsManager::ShowInterstitial());
     AdsManager::ShowBanner();
     AdsManager::HideBanner();
     AdsManager::ChangeAdUnitLevel(AdType::Interstitial, AdUnitLevel::Backup);
-    EXPECT_TRUE(Has(I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD "
-                      "UNIT ID: ")));
-    EXPECT_TRUE(Has(I("ShowBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: ")));
+    EXPECT_TRUE(
+        Has(I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD "
+              "UNIT ID: ")));
+    EXPECT_TRUE(
+        Has(I("ShowBanner is called but banner ad is not created or has been destroyed - AD UNIT ID: ")));
     EXPECT_TRUE(Has(I("Skipping intersitial initialization")));
     EXPECT_FALSE(AdsManager::interstitial());
 }
 
-TEST_F(AdsManagerTest, WithoutSettingsAPassStopsAndALaterPrepareStartsAnother) {
-    DropSettings();
+TEST_F(AdsManagerWithoutSettingsTest, APassStopsAtOnceAndRaisesNothing) {
     int initialized = 0;
     AdsManager::OnInitialized().Add("probe", [&] { ++initialized; });
     AdsManager::Initialize(AdType::All);
-    EXPECT_TRUE(Has(I("Ads Manager is not prepared. It will continue initialization after settings are loaded.")));
+    EXPECT_TRUE(
+        Has(I("Ads Manager is not prepared. It will continue initialization after settings are loaded.")));
     EXPECT_EQ(initialized, 0);
 }
 
@@ -402,8 +455,9 @@ TEST_F(AdsManagerTest, DisablingDisposesInTheOrderBannerRewardedInterstitialAndL
                                         I("Disposing Interstitial Ad")}));
     EXPECT_EQ(AdsManager::activeAdTypes(), static_cast<AdType>(0));
     EXPECT_FALSE(AdsManager::ShowInterstitial());
-    EXPECT_TRUE(Has(I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD "
-                      "UNIT ID: is-backup")));
+    EXPECT_TRUE(
+        Has(I("ShowInterstitial is called but interstitial ad is not created or has been destroyed - AD "
+              "UNIT ID: is-backup")));
     // The rewarded-loaded forwarding went with the object.
     int loaded = 0;
     AdsManager::OnRewardedAdLoaded().Add("probe", [&] { ++loaded; });
@@ -500,7 +554,8 @@ TEST_F(AdsManagerTest, HeaderBiddingStartsInEveryPassWhenItsAppIdIsSet) {
     AdsManager::Initialize(AdType::All);
     EXPECT_TRUE(Has(I("Initializing APS")));
     EXPECT_EQ(CallNames(svc::Sdk::HeaderBidding).at(0), "Initialize");
-    EXPECT_EQ(Calls(svc::Sdk::HeaderBidding).at(0), (nlohmann::json{{"call", "Initialize"}, {"appIdGiven", true}}));
+    EXPECT_EQ(Calls(svc::Sdk::HeaderBidding).at(0),
+              (nlohmann::json{{"call", "Initialize"}, {"appIdGiven", true}}));
     EXPECT_EQ(Calls(svc::Sdk::HeaderBidding).at(1)["server"], "Mediation");
     EXPECT_EQ(Calls(svc::Sdk::HeaderBidding).at(2)["on"], true);
 }
@@ -529,8 +584,9 @@ TEST_F(AdsManagerTest, TheInGameAdStartsWithConsentOnTheMainCameraAndIsNeverStop
 
     // InitializeAdverty: refused while the awake switch is on; otherwise answers whether one was made.
     EXPECT_FALSE(AdsManager::InitializeAdverty(cam->GetComponent<eng::Camera>()));
-    EXPECT_TRUE(Has(std::string(kWarn) +
-                    "Adverty was initialized upon Awake! If you want to change camera, use 'ChangeAdvertyCamera()'."));
+    EXPECT_TRUE(Has(
+        std::string(kWarn) +
+        "Adverty was initialized upon Awake! If you want to change camera, use 'ChangeAdvertyCamera()'."));
     ads().initializeAdvertyOnAwake = false;
     EXPECT_FALSE(AdsManager::InitializeAdverty(cam->GetComponent<eng::Camera>()));
     EXPECT_TRUE(Has(std::string(kWarn) + "Adverty was already initialized!"));

@@ -41,14 +41,25 @@ TEST_F(BannerTest, CreationMakesTheBannerAtItsPositionAfterThePreBidWhenOneIsCon
         bool displayed;
     };
     const std::vector<Case> cases{
-        {false, "", true, {"CreateBanner bn-main", "ShowBanner bn-main"}, {"Createing Banner Ad", "Show Banner"},
+        {false,
+         "",
+         true,
+         {"CreateBanner bn-main", "ShowBanner bn-main"},
+         {"Createing Banner Ad", "Show Banner"},
          true},
         {false, "", false, {"CreateBanner bn-main"}, {"Createing Banner Ad"}, false},
-        {true, "Success", true,
+        {true,
+         "Success",
+         true,
          {"SetBannerLocalExtraParameter bn-main", "CreateBanner bn-main", "ShowBanner bn-main"},
-         {"Createing Banner Ad", "Loading APS Banner", "Show Banner"}, true},
-        {true, "Failure", false, {"SetBannerLocalExtraParameter bn-main", "CreateBanner bn-main"},
-         {"Createing Banner Ad", "Loading APS Banner"}, false},
+         {"Createing Banner Ad", "Loading APS Banner", "Show Banner"},
+         true},
+        {true,
+         "Failure",
+         false,
+         {"SetBannerLocalExtraParameter bn-main", "CreateBanner bn-main"},
+         {"Createing Banner Ad", "Loading APS Banner"},
+         false},
     };
     for (const Case& c : cases) {
         Vellumark::SdkState::NewProcess();
@@ -71,9 +82,13 @@ TEST_F(BannerTest, CreationMakesTheBannerAtItsPositionAfterThePreBidWhenOneIsCon
         EXPECT_EQ(lines, c.lines) << what;
         EXPECT_EQ(banner->IsDisplayed(), c.displayed) << what;
         for (const auto& e : Calls())
-            if (e["call"] == "CreateBanner") EXPECT_EQ(e["position"], "TopCenter");
+            if (e.value("call", "") == "CreateBanner") {
+                EXPECT_EQ(e["position"], "TopCenter");
+            }
         if (c.preBid) {
-            const auto bid = Calls(svc::Sdk::HeaderBidding).back();
+            nlohmann::json bid;
+            for (const auto& e : Calls(svc::Sdk::HeaderBidding))
+                if (e.value("call", "") == "RequestBannerBid") bid = e;
             EXPECT_EQ(bid["width"], 320);
             EXPECT_EQ(bid["height"], 50);
             EXPECT_EQ(bid["slotId"], "aps-bn");
@@ -105,8 +120,9 @@ TEST_F(BannerTest, AFailureAtDefaultMovesTheBannerToBackupAndASecondOnlyLogs) {
     EXPECT_EQ(AdsManager::banner(), second);
     EXPECT_TRUE(second->IsDisplayed());
     EXPECT_TRUE(svc::Mediation::BannerShown("bn-main"));
-    EXPECT_EQ(Count("[CORVESSA][INFO] Banner ad failed to load with error code: 12345, and message: Unknown error"),
-              1);
+    EXPECT_EQ(
+        Count("[CORVESSA][INFO] Banner ad failed to load with error code: 12345, and message: Unknown error"),
+        1);
 }
 
 TEST_F(BannerTest, TheErrorCodeIsWrittenByItsNameOrItsNumber) {
@@ -115,7 +131,9 @@ TEST_F(BannerTest, TheErrorCodeIsWrittenByItsNameOrItsNumber) {
     for (const auto& [code, text] : std::vector<std::pair<int32_t, std::string>>{
              {204, "NoFill"}, {-1009, "NoNetwork"}, {-1, "Unspecified"}, {777, "777"}, {-42, "-42"}}) {
         svc::Mediation::Events().BannerLoadFailed.Raise("bn-main", {code, "m"});
-        EXPECT_EQ(Count("[CORVESSA][INFO] Banner ad failed to load with error code: " + text + ", and message: m"), 1)
+        EXPECT_EQ(
+            Count("[CORVESSA][INFO] Banner ad failed to load with error code: " + text + ", and message: m"),
+            1)
             << code;
     }
     // At Backup nothing more happens: the same object, no retry.

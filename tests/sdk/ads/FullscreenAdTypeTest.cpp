@@ -140,15 +140,16 @@ TEST_F(FullscreenAdTypeTest, TheIntervalCapsInterstitialShowsOnTheRealTimeClock)
         bool shown;
     };
     const std::vector<Case> cases{
-        {-1, -1, true, 20, false}, {-1, -1, true, 30, true},  {100, -1, true, 129.5, false},
-        {100, -1, true, 130, true}, {100, 120, true, 149.5, false}, {100, 120, true, 150, true},
+        {-1, -1, true, 20, false},    {-1, -1, true, 30, true},       {100, -1, true, 129.5, false},
+        {100, -1, true, 130, true},   {100, 120, true, 149.5, false}, {100, 120, true, 150, true},
         {100, 120, false, 130, true},
     };
     for (const Case& c : cases) {
         // A new app run for each case: the interval counts from the app's start.
         Vellumark::SdkState::NewProcess();
         eng::Engine run;
-        run.Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings", settingsPtr());
+        run.Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings",
+                                         settingsPtr());
         ads().resetTimerOnRewarded = c.resetTimer;
         InitializeIds(5);
         AdsManager::Initialize(AdType::Interstitial | AdType::Rewarded);
@@ -172,10 +173,11 @@ TEST_F(FullscreenAdTypeTest, TheIntervalCapsInterstitialShowsOnTheRealTimeClock)
         ASSERT_FALSE(lines.empty()) << what;
         if (!c.shown) {
             ASSERT_EQ(lines.size(), 1u) << what;
-            EXPECT_EQ(lines[0].rfind("[CORVESSA][INFO] You are trying to show interstitial ad too frequently.\n"
-                                     "Please wait ",
-                                     0),
-                      0u)
+            EXPECT_EQ(
+                lines[0].rfind("[CORVESSA][INFO] You are trying to show interstitial ad too frequently.\n"
+                               "Please wait ",
+                               0),
+                0u)
                 << lines[0];
             EXPECT_NE(lines[0].find(" seconds before showing another Interstitial"), std::string::npos);
             EXPECT_EQ(Count(svc::Sdk::Mediation, "ShowInterstitial"), 0) << what;
@@ -192,9 +194,10 @@ TEST_F(FullscreenAdTypeTest, TheFrequencyLineNamesTheSecondsLeftAsAFloat) {
     for (int i = 0; i < 80; ++i) engine().Step(0.25);  // 20 s
     const size_t from = LineCount();
     EXPECT_FALSE(AdsManager::ShowInterstitial());
-    EXPECT_EQ(LinesFrom(from).at(0),
-              "[CORVESSA][INFO] You are trying to show interstitial ad too frequently.\nPlease wait 10 seconds "
-              "before showing another Interstitial");
+    EXPECT_EQ(
+        LinesFrom(from).at(0),
+        "[CORVESSA][INFO] You are trying to show interstitial ad too frequently.\nPlease wait 10 seconds "
+        "before showing another Interstitial");
     EXPECT_FLOAT_EQ(AdsManager::GetTimeUntilNextInterstitial(), 10.0f);
 }
 
@@ -266,9 +269,8 @@ TEST_F(FullscreenAdTypeTest, AHandlerThatReplacesItsOwnObjectFinishesOnALiveOneA
     AdsManager::Initialize(AdType::Interstitial);
     std::weak_ptr<Interstitial> old = AdsManager::interstitial();
     int afterOld = 0;
-    svc::Mediation::Events().InterstitialLoadFailed.Add("probe", [&](const std::string&, const auto&) {
-        ++afterOld;
-    });
+    svc::Mediation::Events().InterstitialLoadFailed.Add("probe",
+                                                        [&](const std::string&, const auto&) { ++afterOld; });
     svc::Mediation::Events().InterstitialLoadFailed.Raise("is-backup", {204, "No fill"});
     svc::Mediation::Events().InterstitialLoadFailed.Raise("is-backup", {204, "No fill"});
     EXPECT_TRUE(old.expired());
@@ -296,7 +298,9 @@ TEST_F(FullscreenAdTypeTest, APreBidFailureSetsTheErrorExtraThenLoads) {
     Answer("RequestVideoBid", "Failure", svc::Sdk::HeaderBidding);
     AdsManager::Initialize(AdType::Rewarded);
     EXPECT_EQ(Count("[CORVESSA][INFO] Loading APS Rewarded Ad"), 1);
-    const auto bid = Calls(svc::Sdk::HeaderBidding).back();
+    nlohmann::json bid;
+    for (const auto& e : Calls(svc::Sdk::HeaderBidding))
+        if (e.value("call", "") == "RequestVideoBid") bid = e;
     EXPECT_EQ(bid["width"], 320);
     EXPECT_EQ(bid["height"], 480);
     EXPECT_EQ(bid["slotId"], "aps-rv");
