@@ -6,7 +6,6 @@
 #include "engine/data/Fields.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Sweep.h"
-#include "engine/render/Camera.h"
 #include "engine/world/GameObject.h"
 
 namespace eng {
@@ -636,7 +635,6 @@ void RegisterPhysicsKinds() {
                                           {{"Discrete", CollisionDetectionMode::Discrete},
                                            {"Continuous", CollisionDetectionMode::Continuous}}),
                             });
-    RegisterCameraKind();
 }
 
 }  // namespace eng
