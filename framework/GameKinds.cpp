@@ -7,7 +7,9 @@
 #include "framework/Poolable.h"
 #include "framework/UI_EventHandler.h"
 #include "framework/UI_Popup.h"
+#include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
 
 void RegisterGameKinds() {
@@ -23,6 +25,12 @@ void RegisterGameKinds() {
         eng::RegisterKind<CursorManager>("CursorManager", {});
         eng::RegisterKind<CameraManager>("CameraManager",
                                          {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        eng::RegisterKind<Tile>(
+            "Tile", {eng::Field("isBullet", &Tile::isBullet), eng::Field("isGiftBox", &Tile::isGiftBox),
+                     eng::Field("BulletLv", &Tile::BulletLv)});
+        eng::RegisterKind<Bullet>("Bullet",
+                                  {eng::Field("LV", &Bullet::LV), eng::Field("_speed", &Bullet::_speed),
+                                   eng::Field("_lvText", &Bullet::_lvText)});
         return true;
     }();
     (void)once;
