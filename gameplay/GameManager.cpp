@@ -16,31 +16,13 @@
 #include "gameplay/Quest.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
-#if __has_include("sdk/events/EventTracker.h")
 #include "sdk/events/EventTracker.h"
-#define MS_GAME_HAS_SDK 1
-#endif
 
 namespace {
 
-// The analytics calls of the game, in one place.
-void ReportClearStage(int stage, const std::string& label) {
-#ifdef MS_GAME_HAS_SDK
-    Vellumark::EventTracker::ClearStage(stage, label);
-#else
-    (void)stage;
-    (void)label;
-#endif
-}
-
+// A custom analytics event with one string parameter.
 void ReportEvent(const std::string& name, const std::string& parameter, const std::string& value) {
-#ifdef MS_GAME_HAS_SDK
     Vellumark::EventTracker::LogCustomEvent(name, Vellumark::EventParameters{{parameter, value}});
-#else
-    (void)name;
-    (void)parameter;
-    (void)value;
-#endif
 }
 
 // A saved integer clamped to [low, high]; a correction is one warning naming the key.
@@ -77,7 +59,7 @@ GameManager::GameManager()
 void GameManager::Init() {
     // 1. The first run's stage-0 clear report.
     if (eng::PlayerPrefs::GetInt("clear", 0) == 0) {
-        ReportClearStage(0, "Stage");
+        Vellumark::EventTracker::ClearStage(0, "Stage");
         eng::PlayerPrefs::SetInt("clear", 1);
     }
 

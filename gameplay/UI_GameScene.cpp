@@ -14,10 +14,7 @@
 #include "gameplay/CameraManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Quest.h"
-#if __has_include("sdk/ads/AdsManager.h")
 #include "sdk/ads/AdsManager.h"
-#define MS_GAME_HAS_ADS 1
-#endif
 
 namespace {
 
@@ -28,13 +25,9 @@ using Texts = UI_GameScene::Texts;
 // Asks for a rewarded ad whose reward runs `reward` on the GameManager current at that moment. The
 // answer is not used: a refused ad leaves everything as it is.
 void ShowRewarded(void (GameManager::*reward)()) {
-#ifdef MS_GAME_HAS_ADS
     Vellumark::AdsManager::ShowRewarded([reward] {
         if (GameManager* game = Managers::Game()) (game->*reward)();
     });
-#else
-    (void)reward;
-#endif
 }
 
 }  // namespace

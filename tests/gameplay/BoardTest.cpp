@@ -69,8 +69,11 @@ TEST_F(BoardTest, AddTileAddsAnEmptyRowOnTheFieldSideUntilFiveRows) {
 
 TEST_F(BoardTest, TheSavedBoardIsRestoredInBoardOrderAndRaisesTheHighestLevel) {
     eng::SaveData::Save("MaxLv", 2);
+    eng::PlayerPrefs::SetInt("clear", 1);
     SaveBoard({0, 3, 0, 0, 1, 0, 0, 9});
+    AnalyticsReady();
     Boot();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"LV Bullet_LV=LV_3", "LV Bullet_LV=LV_9"}));
     EXPECT_EQ(Levels(), Padded({0, 3, 0, 0, 1, 0, 0, 9}));
     EXPECT_EQ(game().CurBulletMaxLv, 9);
     EXPECT_EQ(eng::SaveData::Load<int>("MaxLv", 0), 9);
@@ -165,6 +168,8 @@ TEST_F(BoardTest, APurchaseIsRefusedWithoutMoneyOrAFreeTileOrDuringAShot) {
 }
 
 TEST_F(BoardTest, TheBoughtLevelRisesAtItsStepAndStopsAtSixteen) {
+    eng::PlayerPrefs::SetInt("clear", 1);
+    AnalyticsReady();
     Boot();
     GameManager& g = game();
     g._curBulletStack = 51;
@@ -190,6 +195,7 @@ TEST_F(BoardTest, TheBoughtLevelRisesAtItsStepAndStopsAtSixteen) {
     EXPECT_EQ(eng::SaveData::Load<int>("CurBulletStack", 0), 189029);
     EXPECT_FLOAT_EQ(ui().GetImage(Images::Fill)->fillAmount(), 1.0f);
     EXPECT_EQ(TextOf(Texts::BulletStackText), "189029 / 189029");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"LV def_Bullet_LV=LV_2", "LV def_Bullet_LV=LV_3"}));
 }
 
 TEST_F(BoardTest, APressShowsTheTrashAndAMarkerOnEveryOtherBulletOfItsLevel) {
@@ -225,9 +231,16 @@ TEST_F(BoardTest, MoveToAFreeTileRemakesTheBulletThere) {
 
 TEST_F(BoardTest, MergeMakesTheNextLevelOnTheTarget) {
     eng::SaveData::Save("MaxLv", 2);
+    eng::PlayerPrefs::SetInt("clear", 1);
     SaveBoard({2, 0, 2});
+    AnalyticsReady();
     Boot();
+    eng::Journal::Clear();
     Drop(0, PosOf(2));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"LV Bullet_LV=LV_3"}));
+    EXPECT_EQ(eng::SaveData::Load<int>("MaxLv", 0), 3);
+    ASSERT_EQ(eng::Journal::Count("haptics"), 1u);
+    EXPECT_EQ(eng::Journal::Entries("haptics")[0]["haptic"], "MediumImpact");
     EXPECT_EQ(Levels(), Padded({0, 0, 3}));
     EXPECT_EQ(game().CurBulletMaxLv, 3);
     EXPECT_EQ(game().BulletList.size(), 1u);

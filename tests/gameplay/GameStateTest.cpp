@@ -51,7 +51,9 @@ TEST(GameTables, QuestRows) {
 
 TEST_F(GameStateTest, AFreshStartReportsStageZeroOnceAndShowsTheStartingValues) {
     assets().Add(typeid(eng::AudioClip), "BackGround", eng::AudioClip::MakeSilent("BackGround", 1.0f));
+    AnalyticsReady();
     Boot();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"Clear Stage=Stage 000"}));
     GameManager& g = game();
     EXPECT_EQ(g.Money, 160);
     EXPECT_EQ(g.Stage, 0);
@@ -93,7 +95,14 @@ TEST_F(GameStateTest, AFreshStartReportsStageZeroOnceAndShowsTheStartingValues) 
 
 TEST_F(GameStateTest, TheStageZeroReportIsOnlyForTheFirstRun) {
     eng::PlayerPrefs::SetInt("clear", 1);
+    AnalyticsReady();
     Boot();
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(GameStateTest, TheFirstRunIsMarkedReportedEvenWhenAnalyticsDropsTheReport) {
+    Boot();  // analytics not ready: the report is dropped
+    EXPECT_TRUE(Events().empty());
     EXPECT_EQ(eng::PlayerPrefs::GetInt("clear"), 1);
 }
 

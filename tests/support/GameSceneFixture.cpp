@@ -1,5 +1,6 @@
 #include "tests/support/GameSceneFixture.h"
 
+#include "engine/core/Journal.h"
 #include "engine/data/Data.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -9,6 +10,8 @@
 #include "framework/Managers.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/Tile.h"
+#include "sdk/events/EventTracker.h"
+#include "services/Analytics.h"
 
 namespace test {
 
@@ -82,6 +85,24 @@ void GameSceneTest::SaveBoard(const std::vector<int>& levels) {
     std::vector<TileRecord> records;
     for (int lv : levels) records.push_back({lv != 0, lv});
     eng::SaveData::Save("TileList", records);
+}
+
+void GameSceneTest::AnalyticsReady() {
+    Vellumark::EventTracker::OnFirebaseInitialized();
+}
+
+std::vector<std::string> GameSceneTest::Events() {
+    std::vector<std::string> out;
+    for (const nlohmann::json& e : eng::Journal::Entries("analytics")) {
+        if (e.value("call", "") != "LogEvent") continue;
+        std::string line = e.value("name", "");
+        if (line == svc::Analytics::kAppOpenEvent) continue;
+        if (e.contains("parameters"))
+            for (const auto& p : e["parameters"])
+                line += " " + p[0].get<std::string>() + "=" + p[1].get<std::string>();
+        out.push_back(line);
+    }
+    return out;
 }
 
 }  // namespace test

@@ -43,6 +43,11 @@ protected:
 
     // Saves a board record: `levels[i]` on tile i (0: empty).
     void SaveBoard(const std::vector<int>& levels);
+
+    // Marks the SDK's analytics ready, as its dependency check does when it succeeds.
+    void AnalyticsReady();
+    // The analytics events sent so far, as "name" or "name param=value ...", oldest first.
+    std::vector<std::string> Events();
 };
 
 }  // namespace test
