@@ -7,8 +7,10 @@
 #include "framework/Poolable.h"
 #include "framework/UI_EventHandler.h"
 #include "framework/UI_Popup.h"
+#include "gameplay/Block.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/Gun.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
 
@@ -31,6 +33,12 @@ void RegisterGameKinds() {
         eng::RegisterKind<Bullet>("Bullet",
                                   {eng::Field("LV", &Bullet::LV), eng::Field("_speed", &Bullet::_speed),
                                    eng::Field("_lvText", &Bullet::_lvText)});
+        eng::RegisterKind<Block>(
+            "Block", {eng::Field("_maxHP", &Block::_maxHP), eng::Field("HP", &Block::HP),
+                      eng::Field("BlockLv", &Block::BlockLv), eng::Field("_hpText", &Block::_hpText)});
+        eng::RegisterKind<Gun>("Gun",
+                               {eng::Field("Dmg", &Gun::Dmg), eng::Field("BulletName", &Gun::BulletName),
+                                eng::Field("ShotPos", &Gun::ShotPos)});
         return true;
     }();
     (void)once;
