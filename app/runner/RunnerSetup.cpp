@@ -12,7 +12,6 @@
 #include "sdk/Sdk.h"
 #include "sdk/ads/AdSettings.h"
 #include "sdk/ads/AdsManager.h"
-#include "services/Analytics.h"
 #include "services/StandIns.h"
 
 namespace app {
@@ -65,11 +64,7 @@ void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Tap:
         case ScriptCommand::Kind::Drag:
         case ScriptCommand::Kind::Inspect: break;  // the ScriptPlayer turns these into the others
-        case ScriptCommand::Kind::Answer:
-            svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer);
-            // An answer given on a worker thread lands in this frame on every run.
-            svc::Analytics::WaitForWorkers();
-            break;
+        case ScriptCommand::Kind::Answer: svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer); break;
         case ScriptCommand::Kind::Ads: ApplyAdsCommand(cmd); break;
     }
 }
