@@ -1,6 +1,7 @@
 #include "gameplay/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -139,14 +140,22 @@ void GameManager::Haptic(eng::HapticPreset type) {
 
 // --- money ---------------------------------------------------------------------------------------------
 
+namespace {
+// Money from a save can lie anywhere in the int range: a sum past it stops at the end of the range.
+int SaturatingAdd(int a, long long b) {
+    return static_cast<int>(
+        std::clamp<long long>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void GameManager::GetMoney(int money) {
-    Money += money;
+    Money = SaturatingAdd(Money, money);
     eng::SaveData::Save("Money", Money);
     if (UI_GameScene* ui = ui_GameScene.Get()) ui->SetMoneyText();
 }
 
 void GameManager::SpendMoney(int money) {
-    Money -= money;
+    Money = SaturatingAdd(Money, -static_cast<long long>(money));
     eng::SaveData::Save("Money", Money);
     if (UI_GameScene* ui = ui_GameScene.Get()) ui->SetMoneyText();
 }
