@@ -170,8 +170,13 @@ void GameManager::MakeTile(int x, int z) {
 }
 
 void GameManager::SetGridSprite() {
-    if (eng::SpriteRenderer* grid = _girdImg.Get())
-        grid->sprite = Managers::Resource()->Load<eng::Sprite>("GridLv" + std::to_string(_gridlv));
+    eng::SpriteRenderer* grid = _girdImg.Get();
+    if (!grid) return;
+    grid->sprite = Managers::Resource()->Load<eng::Sprite>("GridLv" + std::to_string(_gridlv));
+    // Each background is drawn for its number of rows about its middle: it follows the board's middle.
+    eng::Transform& t = grid->transform();
+    const glm::vec3 p = t.position();
+    t.SetPosition({p.x, p.y, static_cast<float>(_gridlv + 1) * 0.5f});
 }
 
 void GameManager::SetTile() {
