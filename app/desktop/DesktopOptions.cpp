@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/CommandLine.h"
+#include "app/runner/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>
