@@ -232,6 +232,9 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     Vellumark::SdkState::NewProcess();
     for (const auto& cmd : script.commands())
         if (cmd.kind == ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
+    // An answer given on a worker thread is waited for where it is given (before the scene loads, or at
+    // its script line), so it lands at the same point of every run.
+    svc::Analytics::SetWaitForAnswers(true);
     int status = kFailed;
     try {
         eng::Engine engine;
@@ -286,9 +289,6 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
         err << "headless: " << lastError() << "\n";
         return kFailed;
     }
-    // An outside SDK answering on its worker thread is waited for where it answers (here at the start, or
-    // at its script line), so each answer lands in the same frame of the journal on every run.
-    svc::Analytics::WaitForWorkers();
 
     ScriptPlayer player(script);
     const ScriptPlayer::Apply apply = [&](const ScriptCommand& cmd) {

@@ -391,10 +391,13 @@ TEST_F(HeadlessRunnerTest, TheGameSceneJournalsTheAnalyticsStartAndAScriptCanMak
         int errorLines;  // "Could not resolve all Firebase dependencies: ..."
     };
     const std::vector<Case> cases{
+        // The answer lands before the scene loads: the first launch's stage-0 report goes out.
         {"",
-         {"0 CheckAndFixDependencies", "0 answer Available", "0 DefaultInstance", "0 LogEvent app_open"},
+         {"0 CheckAndFixDependencies", "0 answer Available", "0 DefaultInstance", "0 LogEvent app_open",
+          "0 LogEvent Clear"},
          0},
-        // The check waits for its line: the answer, and the app-open it brings, land at frame 60.
+        // The check waits for its line: the answer, and the app-open it brings, land at frame 60; the
+        // stage-0 report, sent while the scene started, was lost.
         {R"({"time": 1.0, "sdk": "analytics", "answer": "Available"})",
          {"0 CheckAndFixDependencies", "60 answer Available", "60 DefaultInstance", "60 LogEvent app_open"},
          0},
