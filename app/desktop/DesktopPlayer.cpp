@@ -29,8 +29,10 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/Storage.h"
+#include "services/AudioAd.h"
 #include "services/HeaderBidding.h"
 #include "services/Mediation.h"
+#include "services/MediationSdk.h"
 
 namespace desktop {
 namespace {
@@ -335,6 +337,8 @@ private:
         svc::Mediation::SetPresentation(true);
         svc::Mediation::SetAnswerDelay(kAdAnswerDelay);
         svc::HeaderBidding::SetAnswerDelay(kAdAnswerDelay);
+        svc::MediationSdk::SetReadyDelay(kAdAnswerDelay);
+        svc::AudioAd::SetAnswerDelay(kAdAnswerDelay);
         if (!eng::RegisterSceneFiles(engine, o_.assetsDir)) {
             err << "desktop: the build list of " << o_.assetsDir.generic_string() << " could not be read\n";
             return kExitFailed;

@@ -434,7 +434,7 @@ TEST_F(HeadlessRunnerTest, AnSdkLineNamesAKnownSdkAndAnAnswerItsOperationAccepts
          {Case{R"({"frame": 1, "sdk": "nosuch", "answer": "x"})", "expected one of \"analytics\""},
           Case{R"({"frame": 1, "sdk": "analytics", "answer": "Maybe"})", "expected one of"},
           Case{R"({"frame": 1, "sdk": "analytics"})", "needs \"answer\""},
-          Case{R"({"frame": 1, "sdk": "social", "answer": "Ready"})", "takes no scripted answers"},
+          Case{R"({"frame": 1, "sdk": "data-processing", "answer": "Ready"})", "takes no scripted answers"},
           Case{R"({"frame": 1, "pause": true, "answer": "x"})", "belong to sdk commands"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(app::RunHeadless({"Game", "--frames", "2", "--data", data_.path().string(), "--script",
