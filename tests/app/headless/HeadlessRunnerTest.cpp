@@ -172,9 +172,12 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
     auto saves = With(lines, "save");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].second, json::parse(R"({"frame":5,"save":{"key":"Coins","value":5}})"));
-    auto calls = With(lines, "call");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
+    // Besides the SDK's start (the analytics check), only the call made at frame 5.
+    std::vector<json> audio;
+    for (const auto& [f, line] : With(lines, "call"))
+        if (line["call"] == "audio") audio.push_back(line);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0], json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
     auto prefs = With(lines, "prefs");
     ASSERT_EQ(prefs.size(), 2u);
     EXPECT_EQ(prefs[0].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":3}})"));
