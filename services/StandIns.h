@@ -11,7 +11,8 @@
 // one reset of all their state.
 //
 // Journal. Every stand-in records on the journal channel of its SDK's name (SdkName) one JSON object
-// per happening, whose first member says what it is:
+// per happening, with exactly one of the members "call", "answer" or "event" saying what it is (members
+// are written in name order):
 //   {"call": "<operation>", ...arguments}     the program called the SDK
 //   {"answer": "<operation>", ...result}      the SDK answered a call (on whatever thread it answers)
 //   {"event": "<event>", ...arguments}        the SDK raised an event of its own

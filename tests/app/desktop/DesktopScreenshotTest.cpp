@@ -290,8 +290,8 @@ TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
     const int title =
         Count(shot, 150, 395, 390, 450, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(title, 300);
-    // Outside it, the camera's sky (0.42, 0.68, 0.93) under the popup's 70% black.
-    ExpectColor(shot, 20, 100, Rgb{32, 52, 71}, 3);
+    // Outside it, between the screen's top bar and the board, the lit ground under the popup's 70% black.
+    ExpectColor(shot, 20, 300, Rgb{41, 56, 30}, 3);
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
