@@ -156,8 +156,8 @@ def screen():
         button("AddBullet", None, (-128, 22), (236, 128), [0.22, 0.68, 0.35, 1], children=[
             label("BuyLabel", "BUY", (28, 28), (140, 44), 34),
             pic("BulletImg", (-78, 6), (64, 64), sprite="BulletImg1"),
-            pic("PriceCoin", (0, -30), (26, 26), [1, 0.8, 0.15, 1]),
-            label("BulletPriceText", "100", (50, -30), (110, 40), 28, [1, 0.95, 0.6, 1], align="MiddleLeft"),
+            pic("PriceCoin", (-30, -30), (26, 26), [1, 0.8, 0.15, 1]),
+            label("BulletPriceText", "100", (42, -30), (104, 40), 28, [1, 0.95, 0.6, 1], align="MiddleLeft"),
         ]),
         pic("FillBack", (-128, -70), (236, 30), [0.08, 0.1, 0.16, 0.85], children=[
             pic("Fill", (0, 0), (236, 30), [1, 0.78, 0.2, 1], type="Filled", fillMethod="Horizontal",

@@ -37,18 +37,35 @@ protected:
 };
 
 TEST_F(SdkStartRoadTest, TheCheckIsAskedBeforeTheSceneAndItsAnswerOpensTheApp) {
+    // The answer lands before the scene loads, so the first launch's stage-0 report goes out.
+    svc::Analytics::SetWaitForAnswers(true);
     ASSERT_TRUE(engine().Boot("Game"));
-    svc::Analytics::WaitForWorkers();
     Step(10);
     EXPECT_TRUE(Vellumark::EventTracker::IsReady());
     Vellumark::EventTracker::ClearStage(3, "Stage");
     EXPECT_EQ(AnalyticsSummary(),
               (std::vector<std::string>{"CheckAndFixDependencies", "answer Available", "DefaultInstance",
-                                        "LogEvent app_open", "LogEvent Clear"}));
+                                        "LogEvent app_open", "LogEvent Clear", "LogEvent Clear"}));
+    auto calls = Calls("analytics");
+    EXPECT_EQ(calls[4]["parameters"], json::parse(R"([["Stage", "Stage 000"]])"));
+    EXPECT_EQ(calls[5]["parameters"], json::parse(R"([["Stage", "Stage 003"]])"));
     // The shipped settings were found where the lookup asks first, silently.
     EXPECT_NE(Vellumark::CorvessaSettings::Instance(), nullptr);
     EXPECT_EQ(log().CountContaining("CORVESSA"), 0);
     EXPECT_EQ(log().CountContaining("NOT found"), 0);
+}
+
+TEST_F(SdkStartRoadTest, AnAnswerAfterTheSceneStartedLosesTheFirstLaunchReport) {
+    svc::StandIns::Hold(svc::Sdk::Analytics, svc::Analytics::kCheckCall);
+    ASSERT_TRUE(engine().Boot("Game"));
+    Step(10);
+    EXPECT_FALSE(Vellumark::EventTracker::IsReady());
+    svc::StandIns::Script(svc::Sdk::Analytics, svc::Analytics::kCheckCall, "Available");
+    svc::Analytics::WaitForWorkers();
+    Step(10);
+    EXPECT_TRUE(Vellumark::EventTracker::IsReady());
+    EXPECT_EQ(AnalyticsSummary(), (std::vector<std::string>{"CheckAndFixDependencies", "answer Available",
+                                                            "DefaultInstance", "LogEvent app_open"}));
 }
 
 TEST_F(SdkStartRoadTest, AFailedCheckLeavesTheGameRunningWithoutAnalytics) {

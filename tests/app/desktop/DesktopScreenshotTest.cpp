@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/render/PngImage.h"
 #include "tests/support/TempFolder.h"
@@ -292,6 +294,97 @@ TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
     EXPECT_GT(title, 300);
     // Outside it, between the screen's top bar and the board, the lit ground under the popup's 70% black.
     ExpectColor(shot, 20, 300, Rgb{41, 56, 30}, 3);
+}
+
+// The scene change's fade, mid-way: a quarter second into the Game scene (at fixed steps) every
+// pixel shows about half of what it shows once the fade is over. The script's inspection of the fade
+// image is printed as a journal line.
+TEST_F(DesktopScreenshotTest, TheFirstSceneFadesInFromBlack) {
+    const std::string dt = std::to_string(1.0 / 60.0);
+    PlayerRun run;
+    RgbaImage mid =
+        Shoot({"Game", "--frames", "15", "--dt", dt}, "{\"frame\": 15, \"inspect\": \"Fade\"}\n", &run);
+    RgbaImage done = Shoot({"Game", "--frames", "45", "--dt", dt}, "");
+    ASSERT_EQ(mid.width, done.width);
+    ASSERT_EQ(mid.height, done.height);
+    std::vector<double> ratios;
+    for (int y = 5; y < done.height; y += 37)
+        for (int x = 5; x < done.width; x += 37) {
+            const Rgb a = At(mid, x, y), b = At(done, x, y);
+            const int bright = b.r + b.g + b.b;
+            if (bright > 90) ratios.push_back(static_cast<double>(a.r + a.g + a.b) / bright);
+        }
+    ASSERT_GT(ratios.size(), 100u) << "the faded-in scene is too dark to compare";
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    EXPECT_NEAR(ratios[ratios.size() / 2], 0.5, 0.06) << "half-way through the half-second fade";
+
+    const auto line = run.out.find("{\"frame\":15,\"inspect\":");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const nlohmann::json j = nlohmann::json::parse(run.out.substr(line, run.out.find('\n', line) - line));
+    EXPECT_EQ(j["inspect"]["name"], "Fade");
+    EXPECT_NEAR(j["inspect"]["color"][3].get<double>(), 1.0 - 14.0 / 30.0, 1e-3) << "before frame 15's step";
+}
+
+TEST_F(DesktopScreenshotTest, AScriptNamingWhatIsNotThereStopsThePlayer) {
+    test::WriteText(dir_.path() / "input.jsonl", "{\"frame\": 2, \"tap\": \"Nope\"}\n");
+    PlayerRun run = Player({"Game", "--frames", "10", "--data", (dir_.path() / "data").string(), "--input",
+                            (dir_.path() / "input.jsonl").string()},
+                           xvfb_.display(), dir_.path());
+    EXPECT_EQ(run.status, desktop::kExitBadInput) << run.err;
+    EXPECT_NE(run.err.find("input.jsonl:1: \"Nope\": no object of that name"), std::string::npos) << run.err;
+}
+
+// The authored Game scene after purchases: the board camera looks straight down from (0, 13, 1.5), so
+// the tile at (x, 1, z) lies at (270 + 69.3 x, 584 - 69.3 z) from the top-left of the 540 x 960 shot.
+class GameBoardScreenshotTest : public DesktopScreenshotTest {
+protected:
+    // Money enough for several purchases, everything else a first start.
+    void SeedMoney() {
+        fs::create_directories(dir_.path() / "data");
+        test::WriteText(dir_.path() / "data" / "save.json", R"({"Money": 1000})");
+    }
+    static int Column(int x) { return 270 + static_cast<int>(69.3f * static_cast<float>(x)); }
+    static int Row(int z) { return 578 - static_cast<int>(69.3f * static_cast<float>(z)); }
+    static bool Red(Rgb c) { return c.r > 190 && c.g < 150 && c.b < 150; }
+    static bool Blue(Rgb c) { return c.b > 170 && c.b > c.r + 50; }
+};
+
+TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScreen) {
+    SeedMoney();
+    RgbaImage shot = Shoot({"Game", "--frames", "60"}, R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "AddBullet"}
+{"frame": 15, "tap": "AddBullet"}
+)");
+    ASSERT_EQ(shot.width, 540);
+    // Three level-1 bullets (red) on the first three tiles of the near row; the rest of the board empty.
+    for (int x : {-2, -1, 0})
+        EXPECT_GT(Count(shot, Column(x) - 25, Row(0) - 30, Column(x) + 25, Row(0) + 30, Red), 400) << x;
+    for (int x : {1, 2}) ExpectColor(shot, Column(x), Row(0), Rgb{192, 200, 207}, 14);
+    for (int x = -2; x <= 2; ++x) ExpectColor(shot, Column(x), Row(1), Rgb{192, 200, 207}, 14);
+    // The screen: the buy button (green) and the shot button (orange) at the bottom, the purchase bar
+    // filled 3/52 from its left end, the money and the stage at the top in light text.
+    ExpectColor(shot, 250, 870, Rgb{56, 173, 89}, 10);
+    ExpectColor(shot, 505, 910, Rgb{237, 107, 46}, 10);
+    ExpectColor(shot, 30, 905, Rgb{255, 199, 51}, 12);
+    ExpectColor(shot, 120, 893, Rgb{37, 50, 50}, 12);
+    EXPECT_GT(Count(shot, 95, 25, 160, 62, [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 160; }), 150)
+        << "the money text";
+    EXPECT_GT(Count(shot, 190, 25, 350, 65, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }), 300)
+        << "the stage text";
+}
+
+TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
+    SeedMoney();
+    RgbaImage shot = Shoot({"Game", "--frames", "110"}, R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "AddBullet"}
+{"frame": 20, "drag": "Bullet1#0", "to": "Bullet1#1", "frames": 8}
+)");
+    ASSERT_EQ(shot.width, 540);
+    // The first tile is empty again; the second holds the level-2 bullet, blue, and nothing red is left.
+    ExpectColor(shot, Column(-2), Row(0), Rgb{192, 200, 207}, 14);
+    EXPECT_TRUE(Blue(At(shot, Column(-1) + 10, Row(0) - 8))) << Show(At(shot, Column(-1) + 10, Row(0) - 8));
+    EXPECT_EQ(Count(shot, 100, 440, 440, 620, Red), 0);
+    EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
