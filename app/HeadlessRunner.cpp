@@ -3,8 +3,10 @@
 #include "app/CommandLine.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -122,7 +124,8 @@ std::string RunnerUsage() {
         "carrier, wifi)\n"
         "  {{\"frame\": 300, \"pause\": true}}   {{\"frame\": 320, \"focus\": false}}\n"
         "\n"
-        "Exit status: 0 played; 1 the scene could not be loaded; 2 bad options, script or scene name.\n",
+        "Exit status: 0 played; 1 the scene could not be loaded or the journal could not be written; 2 bad\n"
+        "options, script or scene name.\n",
         DefaultAssetsDir().generic_string(), eng::DefaultDataFolder("mergeshot").generic_string());
 }
 
@@ -225,8 +228,19 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
         err << "headless: " << e.what() << "\n";
         status = kFailed;
     }
-    journal.Flush();
-    return status;
+    if (!journal.Flush() && status != kJournalFailed) {
+        JournalFailed(err);
+        status = kJournalFailed;
+    }
+    return status == kJournalFailed ? kFailed : status;
+}
+
+void HeadlessRunner::JournalFailed(std::ostream& err) const {
+    const int error = errno;
+    err << "headless: the journal could not be written to "
+        << (options_.journal.empty() ? std::string("the output")
+                                     : "'" + options_.journal.generic_string() + "'")
+        << (error ? fmt::format(" ({})", std::strerror(error)) : std::string()) << "; the run is stopped\n";
 }
 
 int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script,
@@ -277,11 +291,20 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
     };
     applyDue(0);
     observe(0);
+    // Flushed every frame: after a crash the journal holds every frame played.
+    if (!journal.Flush()) {
+        JournalFailed(err);
+        return kJournalFailed;
+    }
     for (int64_t f = 1; f <= options_.frames; ++f) {
         frame.store(f);
         applyDue(f);
         engine.Step(options_.dt);
         observe(f);
+        if (!journal.Flush()) {
+            JournalFailed(err);
+            return kJournalFailed;
+        }
     }
     if (next < commands.size())
         eng::Log::Warning(fmt::format(

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/data/Data.h"
 #include "engine/data/Fields.h"
 #include "engine/render/Renderers.h"
 
@@ -566,12 +566,9 @@ void AnimatorSystem::Tick() {
 void RegisterAnimatorKinds() {
     Assets::RegisterKind<AnimatorController>(
         ".controller.json", [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {
-            auto doc = ReadJsonObjectFile(file.path, error);
-            if (!doc) {
-                if (error.empty()) error = "missing file";
-                return nullptr;
-            }
-            return AnimatorController::FromJson(*doc, error);
+            // Throws DataError naming the file; the asset store reports it.
+            const nlohmann::json doc = ReadDataFile(file.path);
+            return AnimatorController::FromJson(doc, error);
         });
     RegisterKind<Animator>("Animator", {
                                            Field("controller", &Animator::runtimeAnimatorController),

@@ -214,7 +214,8 @@ TEST_F(DataTest, BadScenesNameTheFileAndTheKey) {
     };
     const Case cases[] = {
         {"", "", "invalid JSON: parse error at line 1"},
-        {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "", "invalid JSON: parse error at line 2"},
+        {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "objects[0].name",
+         "invalid JSON: parse error at line 2"},
         {"[]", "", "expected a scene {\"objects\": [...]}, got an array"},
         {R"({"objcts": []})", "objcts", "unknown key"},
         {R"({"objects": {}})", "objects", "expected an array of objects"},
