@@ -82,7 +82,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
     std::optional<json> parsed = eng::ParseJson(text, error, {eng::kJsonMaxDepth, kScriptMaxBytes});
     if (!parsed)
         r.Fail("invalid JSON: " + error.reason +
-               (error.keyPath.empty() ? "" : " (at " + ShowKey(error.keyPath) + ")"));
+               (error.keyPath.empty() ? "" : " (at \"" + error.keyPath + "\")"));
     const json& obj = *parsed;
     if (!obj.is_object()) r.Fail("expected an object such as {\"frame\": 10, \"pause\": true}");
 
