@@ -1,6 +1,6 @@
 #include "app/desktop/DesktopOptions.h"
 
-#include "app/CommandLine.h"
+#include "app/runner/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,7 +34,8 @@ std::string DesktopUsage(const std::filesystem::path& assetsDefault,
         "  --size WxH         window size (default: 540x960, a phone held upright; resizable)\n"
         "  --frames N         play N frames, then exit (default: until the window closes)\n"
         "  --screenshot FILE  write the last frame as a PNG at exit\n"
-        "  --input FILE       input script in the headless runner's format (frames at 1/60 s for \"time\")\n"
+        "  --input FILE       input script in the headless runner's format (frames at 1/60 s for \"time\");\n"
+        "                     its inspections are printed as journal lines\n"
         "  --stats            print the median and 99th-percentile frame time at exit\n"
         "  --assets DIR       the assets folder (default: {})\n"
         "  --data DIR         folder of saves and prefs (default: {})\n"

@@ -1,10 +1,6 @@
 #include "engine/render/Renderers.h"
 
-#include "engine/animation/Animator.h"
-#include "engine/audio/Audio.h"
 #include "engine/data/Data.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/VideoPlayer.h"
 
 namespace eng {
 
@@ -99,14 +95,6 @@ void RegisterRendererKinds() {
                                                        Field("flipY", &SpriteRenderer::flipY),
                                                        Field("sortingOrder", &SpriteRenderer::sortingOrder),
                                                    });
-}
-
-void RegisterMediaKinds() {
-    RegisterAudioKinds();
-    RegisterAnimatorKinds();
-    RegisterRendererKinds();
-    RegisterParticleKinds();
-    RegisterVideoKinds();
 }
 
 }  // namespace eng
