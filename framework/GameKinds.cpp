@@ -7,7 +7,9 @@
 #include "framework/Poolable.h"
 #include "framework/UI_EventHandler.h"
 #include "framework/UI_Popup.h"
+#include "gameplay/Block.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/Gun.h"
 #include "gameplay/UI_GameScene.h"
 
 void RegisterGameKinds() {
@@ -23,6 +25,12 @@ void RegisterGameKinds() {
         eng::RegisterKind<CursorManager>("CursorManager", {});
         eng::RegisterKind<CameraManager>("CameraManager",
                                          {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        eng::RegisterKind<Block>(
+            "Block", {eng::Field("_maxHP", &Block::_maxHP), eng::Field("HP", &Block::HP),
+                      eng::Field("BlockLv", &Block::BlockLv), eng::Field("_hpText", &Block::_hpText)});
+        eng::RegisterKind<Gun>("Gun",
+                               {eng::Field("Dmg", &Gun::Dmg), eng::Field("BulletName", &Gun::BulletName),
+                                eng::Field("ShotPos", &Gun::ShotPos)});
         return true;
     }();
     (void)once;
