@@ -77,9 +77,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                 for (const auto& other : c->states_)
                     if (other.nameHash == s.nameHash) {
                         auto k = ctx.Key("name");
-                        ctx.Fail(other.name == s.name ? "state '" + s.name + "' is listed twice"
-                                                      : "state names '" + other.name + "' and '" + s.name +
-                                                            "' hash alike; rename one");
+                        ctx.Fail(other.name == s.name ? "state " + QuotePrefix(s.name) + " is listed twice"
+                                                      : "state names " + QuotePrefix(other.name) + " and " +
+                                                            QuotePrefix(s.name) + " hash alike; rename one");
                     }
                 if (js.contains("length")) {
                     auto k = ctx.Key("length");
@@ -137,7 +137,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             const int h = Animator::StringToHash(name);
             for (size_t i = 0; i < c->states_.size(); ++i)
                 if (c->states_[i].nameHash == h) return static_cast<int>(i);
-            ctx.Fail("no state is named '" + name + "'");
+            ctx.Fail("no state is named " + QuotePrefix(name));
         };
         if (doc.contains("defaultState"))
             c->defaultState_ = stateIndex(RequiredName(doc, "defaultState", ctx));
@@ -155,8 +155,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                 for (const auto& other : c->parameters_)
                     if (other.nameHash == p.nameHash) {
                         auto k = ctx.Key("name");
-                        ctx.Fail("parameter '" + p.name + "' is listed twice (or hashes like '" + other.name +
-                                 "')");
+                        ctx.Fail("parameter " + QuotePrefix(p.name) + " is listed twice (or hashes like " +
+                                 QuotePrefix(other.name) + ")");
                     }
                 {
                     auto tk = ctx.Key("type");
@@ -203,10 +203,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                     std::string trigger = RequiredName(jt, "trigger", ctx);
                     auto tk = ctx.Key("trigger");
                     const int p = c->FindParameter(Animator::StringToHash(trigger));
-                    if (p < 0) ctx.Fail("no parameter is named '" + trigger + "'");
+                    if (p < 0) ctx.Fail("no parameter is named " + QuotePrefix(trigger));
                     if (c->parameters_[p].type != AnimatorParameterType::Trigger)
-                        ctx.Fail("parameter '" + trigger + "' is a " + TypeLabel(c->parameters_[p].type) +
-                                 ", not a trigger");
+                        ctx.Fail("parameter " + QuotePrefix(trigger) + " is a " +
+                                 TypeLabel(c->parameters_[p].type) + ", not a trigger");
                     t.trigger = p;
                 }
                 {
