@@ -28,6 +28,7 @@ struct Workers {
     std::mutex mutex;
     std::vector<std::thread> threads;
     std::atomic<int> finished{0};
+    std::atomic<bool> waitForAnswers{false};
 
     ~Workers() { JoinAll(); }
 
@@ -105,6 +106,7 @@ void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus
                 }
                 TheWorkers().finished.fetch_add(1, std::memory_order_release);
             });
+            if (TheWorkers().waitForAnswers.load()) TheWorkers().JoinAll();
         });
 }
 
@@ -130,9 +132,14 @@ int Analytics::finishedChecks() {
     return TheWorkers().finished.load(std::memory_order_acquire);
 }
 
+void Analytics::SetWaitForAnswers(bool on) {
+    TheWorkers().waitForAnswers.store(on);
+}
+
 void Analytics::Reset() {
     TheWorkers().JoinAll();
     TheWorkers().finished.store(0);
+    TheWorkers().waitForAnswers.store(false);
 }
 
 }  // namespace svc

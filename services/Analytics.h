@@ -66,6 +66,12 @@ public:
     // Sends an event with string parameters, in the order given (recorded in that order).
     static void LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters);
 
+    // When on, whoever delivers the check's answer (the check itself, or the Script that answers a held
+    // check) waits until the worker's continuation has finished: the answer still runs on a worker
+    // thread, but lands at a fixed point of the caller's run. The headless runner turns it on so that a
+    // run is the same every time. Off by default and after Reset.
+    static void SetWaitForAnswers(bool on);
+
     // Waits until every worker thread started so far has finished (its continuation included). Call from
     // the main thread, never from a continuation.
     static void WaitForWorkers();

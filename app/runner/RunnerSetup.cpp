@@ -5,7 +5,6 @@
 #include "engine/input/Input.h"
 #include "framework/GameKinds.h"
 #include "sdk/Sdk.h"
-#include "services/Analytics.h"
 #include "services/StandIns.h"
 
 namespace app {
@@ -32,11 +31,7 @@ void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Tap:
         case ScriptCommand::Kind::Drag:
         case ScriptCommand::Kind::Inspect: break;  // the ScriptPlayer turns these into the others
-        case ScriptCommand::Kind::Answer:
-            svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer);
-            // An answer given on a worker thread lands in this frame on every run.
-            svc::Analytics::WaitForWorkers();
-            break;
+        case ScriptCommand::Kind::Answer: svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer); break;
     }
 }
 

@@ -10,8 +10,7 @@ namespace app {
 void RegisterRunnerKinds();
 
 // Applies one script command to `engine`: a pointer command is injected into the input for the next
-// step, reachability, pause and focus are set at once, an sdk answer is given to the stand-ins (and a
-// worker thread it starts is waited for).
+// step, reachability, pause and focus are set at once, an sdk answer is given to the stand-ins.
 void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& command);
 
 }  // namespace app

@@ -100,7 +100,7 @@ TEST_F(StandInsTest, ScriptedAnswersAreCheckedAgainstTheOperation) {
     EXPECT_EQ(StandIns::DefaultCall(Sdk::Review), "RequestReviewFlow");
 }
 
-TEST_F(StandInsTest, JournalEntriesSayWhatHappenedFirst) {
+TEST_F(StandInsTest, JournalEntriesSayWhatHappened) {
     svc::RecordCall(Sdk::Attribution, "Event", {{"name", "Stage_10"}});
     svc::RecordAnswer(Sdk::Analytics, "CheckAndFixDependencies", {{"status", "Available"}});
     svc::RecordEvent(Sdk::Mediation, "Loaded");

@@ -432,6 +432,83 @@ TEST_F(HeadlessRunnerTest, AJournalThatCannotBeWrittenStopsTheRun) {
     for (const json& line : Lines(test::ReadText(journal))) upToFrame5 += line["frame"].get<int64_t>() <= 5;
     EXPECT_GE(upToFrame5, 1u);
     EXPECT_EQ(seenDuringFrame6, upToFrame5) << "every line of frames 0 to 5 is in the file during frame 6";
+
+// The analytics stand-in's calls of a Game run, as "<frame> <call or answer> [name or status]".
+std::vector<std::string> AnalyticsLines(const std::vector<json>& lines) {
+    std::vector<std::string> out;
+    for (const auto& [frame, l] : With(lines, "call")) {
+        if (l["call"] != "analytics") continue;
+        const json& d = l["data"];
+        std::string s =
+            std::to_string(frame) + " " +
+            (d.contains("call") ? d["call"].get<std::string>() : "answer " + d["status"].get<std::string>());
+        if (d.contains("name")) s += " " + d["name"].get<std::string>();
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(HeadlessRunnerTest, TheGameSceneJournalsTheAnalyticsStartAndAScriptCanMakeTheCheckFail) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> analytics;
+        int errorLines;  // "Could not resolve all Firebase dependencies: ..."
+    };
+    const std::vector<Case> cases{
+        // Unscripted, the check is answered at the first frame, after the scene started: the first
+        // launch's stage-0 report was sent too early and is lost.
+        {"",
+         {"0 CheckAndFixDependencies", "1 answer Available", "1 DefaultInstance", "1 LogEvent app_open"},
+         0},
+        // The check waits for its line: the answer, and the app-open it brings, land at frame 60; the
+        // stage-0 report, sent while the scene started, was lost.
+        {R"({"time": 1.0, "sdk": "analytics", "answer": "Available"})",
+         {"0 CheckAndFixDependencies", "60 answer Available", "60 DefaultInstance", "60 LogEvent app_open"},
+         0},
+        {R"({"frame": 0, "sdk": "analytics", "answer": "UnavailableMissing"})",
+         {"0 CheckAndFixDependencies", "0 answer UnavailableMissing"},
+         1},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder data;  // a first launch each time
+        std::vector<std::string> args{"Game", "--frames", "90", "--data", data.path().string()};
+        if (!c.script.empty()) {
+            args.push_back("--script");
+            args.push_back(WriteScript(c.script + "\n").string());
+        }
+        std::ostringstream out, err;
+        ASSERT_EQ(app::RunHeadless(args, out, err), 0) << err.str();
+        std::vector<json> lines = Lines(out.str());
+        EXPECT_EQ(AnalyticsLines(lines), c.analytics) << c.script;
+        int errors = 0;
+        for (const std::string& l : LogLines(lines))
+            if (l.find("error: [CORVESSA][ERROR] Could not resolve all Firebase dependencies: "
+                       "UnavailableMissing") != std::string::npos)
+                ++errors;
+        EXPECT_EQ(errors, c.errorLines) << c.script;
+    }
+}
+
+TEST_F(HeadlessRunnerTest, AnSdkLineNamesAKnownSdkAndAnAnswerItsOperationAccepts) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case c :
+         {Case{R"({"frame": 1, "sdk": "nosuch", "answer": "x"})", "expected one of \"analytics\""},
+          Case{R"({"frame": 1, "sdk": "analytics", "answer": "Maybe"})", "expected one of"},
+          Case{R"({"frame": 1, "sdk": "analytics"})", "needs \"answer\""},
+          Case{R"({"frame": 1, "sdk": "social", "answer": "Ready"})", "takes no scripted answers"},
+          Case{R"({"frame": 1, "pause": true, "answer": "x"})", "belong to sdk commands"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(app::RunHeadless({"Game", "--frames", "2", "--data", data_.path().string(), "--script",
+                                    WriteScript(std::string(c.line) + "\n").string()},
+                                   out, err),
+                  HeadlessRunner::kBadInput)
+            << c.line;
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(":1:"), std::string::npos) << err.str();
+    }
 }
 
 TEST(HeadlessRunnerJournal, PutsTheFrameFirstAndSurvivesBadText) {
