@@ -432,6 +432,7 @@ TEST_F(HeadlessRunnerTest, AJournalThatCannotBeWrittenStopsTheRun) {
     for (const json& line : Lines(test::ReadText(journal))) upToFrame5 += line["frame"].get<int64_t>() <= 5;
     EXPECT_GE(upToFrame5, 1u);
     EXPECT_EQ(seenDuringFrame6, upToFrame5) << "every line of frames 0 to 5 is in the file during frame 6";
+}
 
 // The analytics stand-in's calls of a Game run, as "<frame> <call or answer> [name or status]".
 std::vector<std::string> AnalyticsLines(const std::vector<json>& lines) {
