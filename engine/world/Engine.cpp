@@ -62,10 +62,7 @@ Engine::~Engine() {
         last.reset();
     }
     // Services last, newest first: objects may have called into them while going.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
-        const EngineService& service = **it;
-        services_.erase(typeid(service));
-    }
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(typeid(**it));
     services_.clear();
     // Engines normally go in the reverse order of their making; unlink this one wherever it stands.
     if (g_current == this) g_current = previous_;
@@ -335,12 +332,11 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
         map.Add(src.transform_->Id(), go->transform_);
         for (const auto& c : src.components_) {
             if (c.get() == src.transform_) continue;
-            const Component& source = *c;
-            std::unique_ptr<Component> copy = ComponentRegistry::CreateLike(source);
+            std::unique_ptr<Component> copy = ComponentRegistry::CreateLike(*c);
             if (!copy) {
                 Log::Warning(
                     fmt::format("Instantiate '{}': component kind {} is not registered and was left out",
-                                src.name_, TypeName(typeid(source))));
+                                src.name_, TypeName(typeid(*c))));
                 continue;
             }
             copy->enabled_ = c->enabled_;
@@ -355,7 +351,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
         return go;
     };
     GameObject* root = cloneTree(cloneTree, original, parent);
-    for (const auto& pair : pairs)
+    for (auto& pair : pairs)  // not a structured binding: clang 14 cannot capture one
         Guard("Instantiate", [&] { ComponentRegistry::CopyFields(*pair.first, *pair.second, map); });
     return root;
 }
