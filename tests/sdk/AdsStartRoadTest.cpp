@@ -66,14 +66,17 @@ TEST_F(AdsStartRoadTest, TheGameSceneStartsTheSdkAndItsAdsInOrder) {
     ASSERT_TRUE(engine().Boot("Game"));
     StepSeconds(9);
     EXPECT_TRUE(Vellumark::Corvessa::isInitialized());
-    EXPECT_EQ(Road(),
-              (std::vector<std::string>{
-                  "android net.pubnative.lite.sdk.HyBid", "mediation SetHasUserConsent",
-                  "mediation SetDoNotSell", "data-processing SetDataProcessingOptions", "social Init",
-                  "attribution Init", "attribution RegisterForAdNetworkAttribution", "mediation SetSdkKey",
-                  "mediation InitializeSdk", "mediation event:SdkInitialized", "mediation CreateBanner",
-                  "in-game-ad Init", "mediation LoadInterstitial", "mediation LoadRewarded",
-                  "audio-ad CreateAdUnit", "audio-ad Initialize", "in-game-ad Init"}));
+    // The skip offsets fail (no Java classes here) and the start goes on; the staged creation follows
+    // the ready event: header bidding, the banner, the interstitial, the rewarded ad, the audio logo ad
+    // (its consent once its SDK started), the in-game ad.
+    EXPECT_EQ(Road(), (std::vector<std::string>{
+                          "android net.pubnative.lite.sdk.HyBid", "mediation SetHasUserConsent",
+                          "mediation SetDoNotSell", "data-processing SetDataProcessingOptions", "social Init",
+                          "attribution Init", "attribution RegisterForAdNetworkAttribution",
+                          "mediation SetSdkKey", "mediation InitializeSdk", "mediation event:SdkInitialized",
+                          "header-bidding Initialize", "mediation CreateBanner", "mediation LoadInterstitial",
+                          "mediation LoadRewarded", "audio-ad CreateAdUnit", "audio-ad Initialize",
+                          "audio-ad SetDoNotSell", "in-game-ad Init"}));
     // The banner went out at the shipped level (Warning), so no SDK info lines.
     EXPECT_EQ(log().CountContaining("================== Corvessa 3.0.22 =================="), 1);
     EXPECT_EQ(log().CountContaining("[CORVESSA][INFO]"), 0);

@@ -90,7 +90,31 @@ std::vector<std::string> Road(const std::vector<json>& lines) {
 
 TEST_F(AdsStartRunnerTest, TheGameScenesJournalShowsTheRoadOfTheAdsStartUp) {
     const auto lines = Play("startup.jsonl", "9");
-    EXPECT_EQ(Road(lines), (std::vector<std::string>{}));
+    // Frame 0: the skip offsets (failing: no Java classes here), the banner, the consent, the social,
+    // attribution and mediation starts; the social SDK's callback a frame later. The script's ready answer
+    // at 0.5 s starts the staged creation: header bidding, then each format and the audio logo ad one
+    // pause of 2 s apart (the banner after its pre-bid's answer), the in-game ad after the last pause.
+    EXPECT_EQ(Road(lines), (std::vector<std::string>{"0 android class",
+                                                     "0 log banner",
+                                                     "0 mediation SetHasUserConsent",
+                                                     "0 mediation SetDoNotSell",
+                                                     "0 data-processing SetDataProcessingOptions",
+                                                     "0 social Init",
+                                                     "0 attribution Init",
+                                                     "0 attribution RegisterForAdNetworkAttribution",
+                                                     "0 mediation SetSdkKey",
+                                                     "0 mediation InitializeSdk",
+                                                     "1 social ActivateApp",
+                                                     "30 mediation event:SdkInitialized",
+                                                     "30 header-bidding Initialize",
+                                                     "31 mediation CreateBanner",
+                                                     "151 mediation LoadInterstitial",
+                                                     "271 mediation LoadRewarded",
+                                                     "390 audio-ad CreateAdUnit",
+                                                     "390 audio-ad Initialize",
+                                                     "391 audio-ad event:InitializationFinished",
+                                                     "391 audio-ad SetGdprConsent",
+                                                     "510 in-game-ad Init"}));
     for (const json& l : lines) {
         const std::string text = l.dump();
         for (const char* secret : kSecrets) EXPECT_EQ(text.find(secret), std::string::npos) << text;

@@ -48,8 +48,8 @@ protected:
         return playOn;
     }
     static void CloseInterstitial() {
-        svc::Mediation::Events().InterstitialHidden.Raise("is-backup",
-                                                          svc::MediationAdInfo{"is-backup", "INTER"});
+        svc::Mediation::Events().InterstitialHidden.Raise(
+            "is-backup", svc::MediationAdInfo{"is-backup", "INTER", "", "", 0});
     }
     static int Shows() { return Count(svc::Sdk::AudioAd, "ShowAd"); }
     // The closes (1-based) at which the logo ad was shown, over `closes` closes; `available(i)` says
@@ -200,7 +200,7 @@ TEST_F(PlayOnTest, PauseAndResumeAreLoggedAndPassedOn) {
     EXPECT_EQ(Count("[CORVESSA][INFO] PlayOn OnApplicationPause(False)"), 1);
     std::vector<json> pauses;
     for (const auto& c : Calls(svc::Sdk::AudioAd))
-        if (c["call"] == "OnApplicationPause") pauses.push_back(c["paused"]);
+        if (c.value("call", "") == "OnApplicationPause") pauses.push_back(c["paused"]);
     EXPECT_EQ(pauses, (std::vector<json>{true, false}));
 }
 
