@@ -33,6 +33,7 @@
 #include "services/HeaderBidding.h"
 #include "services/Mediation.h"
 #include "services/MediationSdk.h"
+#include "services/StandIns.h"
 
 namespace desktop {
 namespace {
@@ -307,6 +308,9 @@ public:
           player_(script) {
         window_.DrawableSize(drawW_, drawH_);
         eng::Screen::SetSize(drawW_, drawH_);
+        // As in the headless runner, an operation the script answers waits for its line.
+        for (const auto& cmd : script.commands())
+            if (cmd.kind == app::ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
     }
 
     int Play(std::ostream& out, std::ostream& err) {

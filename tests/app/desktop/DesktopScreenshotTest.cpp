@@ -351,9 +351,11 @@ protected:
 
 TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScreen) {
     SeedMoney();
+    // The mediation SDK never turns ready here, so no banner covers the bottom of the screen.
     RgbaImage shot = Shoot({"Game", "--frames", "60"}, R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 10, "tap": "AddBullet"}
 {"frame": 15, "tap": "AddBullet"}
+{"frame": 59, "sdk": "mediation", "call": "InitializeSdk", "answer": "NeverReady"}
 )");
     ASSERT_EQ(shot.width, 540);
     // Three level-1 bullets (red) on the first three tiles of the near row; the rest of the board empty.
