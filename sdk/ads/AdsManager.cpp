@@ -59,20 +59,26 @@ void RaiseIfAny(eng::Event<>& e) {
 
 }  // namespace
 
-// One pass of the staged creation: a routine that pauses on the real-time clock.
+// One pass of the staged creation: a routine that pauses on the real-time clock. The work of each step
+// is a plain function; the routine itself keeps only plain values across its pauses.
 struct AdsManagerPass {
     using Create = bool (*)();
     struct Entry {
         Create create;
         const char* name;
     };
+    struct Values {
+        float pause = 0;  // seconds, whole milliseconds
+        uint16_t loadingOrder = 0;
+    };
 
-    static eng::Routine Run() {
+    // The settings check, the level line and the header-bidding start; false ends the pass.
+    static bool Begin(Values& v) {
         std::shared_ptr<CorvessaSettings> settings = CorvessaSettings::Instance();
         if (!settings) {
             CorvessaLogger::Info(
                 "Ads Manager is not prepared. It will continue initialization after settings are loaded.");
-            co_return;
+            return false;
         }
         const AdSettings& ads = settings->adSettings;
         CorvessaLogger::Info(fmt::format("IS Ad Unit Level: {}\nRV Ad Unit Level: {}\nBN Ad Unit Level: {}",
@@ -85,45 +91,67 @@ struct AdsManagerPass {
             svc::HeaderBidding::SetAdServer(svc::BidAdServer::Mediation);
             svc::HeaderBidding::SetUseGeoLocation(true);
         }
+        v.pause = static_cast<float>(DelayMilliseconds(ads.adInitializationDelay)) / 1000.0f;
+        v.loadingOrder = static_cast<uint16_t>(ads.adInitializationOrder);
+        return true;
+    }
 
-        const int64_t delayMs = DelayMilliseconds(ads.adInitializationDelay);
-        const std::array<Entry, 3> adLoadingFuncs{{{&AdsManager::CreateBanner, "CreateBanner"},
-                                                   {&AdsManager::CreateInterstitial, "CreateInterstitial"},
-                                                   {&AdsManager::CreateRewarded, "CreateRewarded"}}};
-        const auto loadingOrder = static_cast<uint16_t>(ads.adInitializationOrder);
+    // Step k (0, 1, 2) of the order: 1 when a format was made (a pause follows), 0 when not, -1 when the
+    // field names no format (the pass ends).
+    static int FormatStep(const Values& v, size_t k) {
+        static constexpr std::array<Entry, 3> kLoadingFuncs{
+            {{&AdsManager::CreateBanner, "CreateBanner"},
+             {&AdsManager::CreateInterstitial, "CreateInterstitial"},
+             {&AdsManager::CreateRewarded, "CreateRewarded"}}};
         static constexpr std::array<int, 3> kShifts{7, 4, 1};
         static constexpr std::array<const char*, 3> kPrefixes{
             "First Ad type: ", "Second Ad Type: ", "Third Ad Type: "};
-        for (size_t k = 0; k < 3; ++k) {
-            const unsigned index = (static_cast<unsigned>(loadingOrder) >> kShifts[k]) & 3u;
-            if (index >= adLoadingFuncs.size()) {
-                CorvessaLogger::Error(fmt::format(
-                    "adInitializationOrder {} names no ad type at step {}! Stopping ad initialization.",
-                    loadingOrder, k + 1));
-                co_return;
-            }
-            const Entry& entry = adLoadingFuncs[index];
-            if (entry.create()) {
-                CorvessaLogger::Info(std::string(kPrefixes[k]) + entry.name);
-                if (delayMs > 0) co_await eng::WaitForSecondsRealtime{static_cast<float>(delayMs) / 1000.0f};
-            }
+        const unsigned index = (static_cast<unsigned>(v.loadingOrder) >> kShifts[k]) & 3u;
+        if (index >= kLoadingFuncs.size()) {
+            CorvessaLogger::Error(fmt::format(
+                "adInitializationOrder {} names no ad type at step {}! Stopping ad initialization.",
+                v.loadingOrder, k + 1));
+            return -1;
         }
+        const Entry& entry = kLoadingFuncs[index];
+        if (!entry.create()) return 0;
+        CorvessaLogger::Info(std::string(kPrefixes[k]) + entry.name);
+        return 1;
+    }
 
-        if (AdsManager::CreatePlayOn()) {
-            CorvessaLogger::Info("Creating PlayOn");
-            if (delayMs > 0) co_await eng::WaitForSecondsRealtime{static_cast<float>(delayMs) / 1000.0f};
-        }
+    // The audio logo ad; true when one was made (a pause follows).
+    static bool PlayOnStep() {
+        if (!AdsManager::CreatePlayOn()) return false;
+        CorvessaLogger::Info("Creating PlayOn");
+        return true;
+    }
 
-        if (settings->adSettings.initializeAdvertyOnAwake) {
+    // The in-game ad and the one-shot event.
+    static void Finish() {
+        if (LiveAdSettingsOrDefaults().initializeAdvertyOnAwake) {
             AdsManager::CreateAdverty(eng::Camera::main());
             CorvessaLogger::Info("Creating Adverty");
         }
-
         eng::Event<>& done = Ads().onInitialized;
         RaiseIfAny(done);
         done.Clear();
     }
+
+    // Defined outside the class: an inline coroutine trips clang 14's optimised sanitizer build.
+    static eng::Routine Run();
 };
+
+eng::Routine AdsManagerPass::Run() {
+    Values v;
+    if (!Begin(v)) co_return;
+    for (size_t k = 0; k < 3; ++k) {
+        const int made = FormatStep(v, k);
+        if (made < 0) co_return;
+        if (made > 0 && v.pause > 0) co_await eng::WaitForSecondsRealtime{v.pause};
+    }
+    if (PlayOnStep() && v.pause > 0) co_await eng::WaitForSecondsRealtime{v.pause};
+    Finish();
+}
 
 void AdsManager::Initialize(AdType adTypes) {
     AdsState& s = Ads();

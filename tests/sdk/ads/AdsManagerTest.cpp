@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Assets.h"
 #include "engine/render/Camera.h"
 #include "engine/world/Engine.h"
 #include "sdk/ads/AdSettings.h"
@@ -544,6 +545,9 @@ TEST_F(AdsManagerTest, OverlappingPassesMakeEachFormatOnceAndTheInGameAdTwice) {
     EXPECT_EQ(Count(std::string(kWarn) + "Rewarded is already initialized!"), 1);
     EXPECT_EQ(Count(I("IS Ad Unit Level: Default\nRV Ad Unit Level: Default\nBN Ad Unit Level: Default")), 2);
     EXPECT_EQ(svc::InGameAd::InitCount(), 2);
+    // The replaced wrapper was let go without stopping the SDK.
+    EXPECT_EQ(Count(I("Terminating Adverty")), 0);
+    EXPECT_TRUE(svc::InGameAd::IsInitialized());
     EXPECT_EQ(first, 1);
     EXPECT_EQ(late, 1);
 }
@@ -652,6 +656,57 @@ TEST_F(AdsManagerTest, GetTimeUntilNextInterstitialIsNegativeLongAfterTheLastClo
     AdsManager::Initialize(AdType::Interstitial);
     for (int i = 0; i < 400; ++i) engine().Step(0.25);
     EXPECT_FLOAT_EQ(AdsManager::GetTimeUntilNextInterstitial(), 30.0f - 100.0f);
+}
+
+class AdsShippedSettingsTest : public test::AdsTest {
+protected:
+    // The game's own settings asset, read from its assets folder, at level Info so that every line shows.
+    AdsShippedSettingsTest() : AdsTest(false) {
+        engine().Service<eng::Assets>().SetRoot(MS_ASSETS_DIR);
+        shipped = Vellumark::CorvessaSettings::Instance();
+        shipped->logLevel = Vellumark::LogLevel::Info;
+        shipped->adSettings.InitializeWithDays(0);
+    }
+    std::shared_ptr<Vellumark::CorvessaSettings> shipped;
+};
+
+TEST_F(AdsShippedSettingsTest, TheShippedSettingsCreateEachFormatTwoSecondsApartOnTheRealTimeClock) {
+    ASSERT_TRUE(shipped);
+    std::vector<std::pair<double, std::string>> timed;
+    const int sink = eng::Log::AddSink([&](eng::LogChannel, std::string_view text) {
+        timed.emplace_back(engine().time().unscaledTime, std::string(text));
+    });
+    int initialized = 0;
+    double initializedAt = -1;
+    AdsManager::OnInitialized().Add("probe", [&] {
+        ++initialized;
+        initializedAt = engine().time().unscaledTime;
+    });
+    engine().SetTimeScale(0);  // behind the no-internet popup the pauses go on
+    AdsManager::Initialize(AdType::All);
+    for (int i = 0; i < 40; ++i) engine().Step(0.25);
+    eng::Log::RemoveSink(sink);
+    auto at = [&](const std::string& line) {
+        for (const auto& [t, text] : timed)
+            if (text == kInfo + line) return t;
+        return -1.0;
+    };
+    EXPECT_EQ(at("Initializing APS"), 0);
+    EXPECT_EQ(at("First Ad type: CreateBanner"), 0);
+    EXPECT_EQ(at("Loading APS Banner"), 0);
+    EXPECT_EQ(at("Second Ad Type: CreateInterstitial"), 2);
+    EXPECT_EQ(at("Loading APS Interstitial"), 2);
+    EXPECT_EQ(at("Third Ad Type: CreateRewarded"), 4);
+    EXPECT_EQ(at("Loading APS Rewarded Ad"), 4);
+    // The shipped asset has an audio-ad key, but this build carries no audio-ad SDK: skipped, no pause.
+    EXPECT_EQ(at("PlayOn Api Key is empty! Skipping PlayOn initialization"), 6);
+    EXPECT_EQ(at("Initializing Adverty"), 6);
+    EXPECT_EQ(at("Creating Adverty"), 6);
+    EXPECT_EQ(initialized, 1);
+    EXPECT_EQ(initializedAt, 6);
+    // The banner after its bid (one frame), shown at once; the first run's ids are the backup ids.
+    EXPECT_TRUE(svc::Mediation::BannerShown("placeholder-bn-backup-0001"));
+    EXPECT_TRUE(AdsManager::interstitial() && AdsManager::rewarded() && AdsManager::adverty());
 }
 
 }  // namespace

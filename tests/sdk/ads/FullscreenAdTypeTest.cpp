@@ -150,6 +150,7 @@ TEST_F(FullscreenAdTypeTest, TheIntervalCapsInterstitialShowsOnTheRealTimeClock)
         eng::Engine run;
         run.Service<eng::Assets>().AddAt(typeid(Vellumark::CorvessaSettings), "CorvessaSettings",
                                          settingsPtr());
+        run.SetTimeScale(0);  // the interval counts real time
         ads().resetTimerOnRewarded = c.resetTimer;
         InitializeIds(5);
         AdsManager::Initialize(AdType::Interstitial | AdType::Rewarded);
