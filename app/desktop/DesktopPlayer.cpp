@@ -325,6 +325,7 @@ private:
     int Boot(eng::Engine& engine, std::ostream& out, std::ostream& err) {
         engine.Service<eng::Storage>().SetFolder(o_.dataDir);
         engine.Service<eng::Assets>().SetRoot(o_.assetsDir);
+        engine.random().Seed(o_.seed);
         app::RegisterRunnerKinds();
         if (!eng::RegisterSceneFiles(engine, o_.assetsDir)) {
             err << "desktop: the build list of " << o_.assetsDir.generic_string() << " could not be read\n";
