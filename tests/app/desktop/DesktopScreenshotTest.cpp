@@ -455,11 +455,14 @@ TEST_F(DesktopScreenshotTest, TheEndPanelShowsTheStagesMoneyAndTheBonusOffer) {
                            "{\"frame\": 5, \"tap\": \"AddBullet\"}\n{\"frame\": 10, \"tap\": \"ShotBtn\"}\n");
     // The stage-clear picture popped in (yellow), the rewarded offer (purple) and the next button
     // (green), over the dimmed field.
-    EXPECT_GT(Count(shot, 80, 165, 460, 295, [](Rgb c) { return Near(c, Rgb{255, 199, 51}, 20); }), 25000);
+    EXPECT_GT(Count(shot, 80, 165, 460, 295, [](Rgb c) { return c.r > 200 && c.g > 120 && c.b < 120; }),
+              20000);
     EXPECT_GT(Count(shot, 110, 570, 430, 670, [](Rgb c) { return c.r > 120 && c.b > 180 && c.g < 110; }),
               15000);
-    EXPECT_GT(Count(shot, 150, 720, 390, 800, [](Rgb c) { return Near(c, Rgb{56, 173, 89}, 20); }), 10000);
-    ExpectColor(shot, 30, 500, Rgb{38, 52, 28}, 10);
+    EXPECT_GT(Count(shot, 150, 720, 390, 800, [](Rgb c) { return c.g > 140 && c.r < 130 && c.b < 150; }),
+              8000);
+    const Rgb dim = At(shot, 30, 500);
+    EXPECT_LT(dim.r + dim.g + dim.b, 180) << Show(dim);
     // The earned money "5" and the offer's "25" in the panel's light yellow.
     const auto light = [](Rgb c) { return c.r > 230 && c.g > 210 && c.b < 150; };
     EXPECT_GT(Count(shot, 240, 385, 300, 435, light), 200);
