@@ -400,6 +400,8 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
 // --- the stage --------------------------------------------------------------------------------------------
 
 // Seven bullets bought with saved money, then the shot at frame 30 (--dt fixes the moment of each frame).
+// The mediation SDK never turns ready here (its answer waits for the last line), so no banner covers
+// the bottom of the screen.
 const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 8, "tap": "AddBullet"}
 {"frame": 11, "tap": "AddBullet"}
@@ -408,6 +410,7 @@ const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 20, "tap": "AddBullet"}
 {"frame": 23, "tap": "AddBullet"}
 {"frame": 30, "tap": "ShotBtn"}
+{"frame": 44, "sdk": "mediation", "call": "InitializeSdk", "answer": "NeverReady"}
 )";
 
 bool BlockGreen(Rgb c) {
