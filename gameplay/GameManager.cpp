@@ -438,7 +438,9 @@ bool GameManager::Shot() {
     return false;
 }
 
-void GameManager::Reset() {}
+void GameManager::Reset() {
+    ResetBullet();
+}
 
 void GameManager::EndGame() {}
 
