@@ -10,10 +10,10 @@
 #include "gameplay/Block.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/CustomReviewManager.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/Gun.h"
 #include "gameplay/RVGiftBox.h"
-#include "gameplay/CustomReviewManager.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
 

@@ -117,13 +117,16 @@ void UI_GameScene::NoThanksBtn() {
 
 void UI_GameScene::Ready() {
     GameManager* game = Managers::Game();
-    if (game) game->IsShot = false;
+    // Only an ended stage not yet readied: a second press, or a late bonus, banks nothing again and
+    // puts no second bullet on a tile.
+    if (!game || !game->CanReady()) return;
+    game->IsShot = false;
     SetActive(Images::EndGamePanel, false);
     SetActive(Images::Ready, true);
-    if (game) game->Reset();
+    game->Reset();
     if (CameraManager* camera = Managers::Camera()) camera->ResetCamera();
     // Every readying at stage 15 asks again; nothing records that it asked.
-    if (game && game->Stage == kReviewStage)
+    if (game->Stage == kReviewStage)
         if (CustomReviewManager* review = CustomReviewManager::instance.Get())
             review->StartRoutine("ReviewDelayCo", review->ReviewDelayCo());
 }
@@ -234,7 +237,8 @@ void UI_GameScene::SetQuest(int count) {
     const bool done = quest->AllDone();
     const auto& row = quest->QuestLvAndCount[Quest::RowOf(quest->QuestLv)];
     SetSprite(Images::QuestBulletImg, "BulletImg" + std::to_string(row[0]));
-    if (eng::Text* t = GetText(Texts::QuestText)) t->text = fmt::format("{} / {}", done ? row[1] : count, row[1]);
+    if (eng::Text* t = GetText(Texts::QuestText))
+        t->text = fmt::format("{} / {}", done ? row[1] : count, row[1]);
     if (eng::Button* button = GetButton(Buttons::QuestButton)) {
         eng::Tweens::KillTweensOf(button->transform());
         button->transform().SetLocalScale(glm::vec3(1.0f));

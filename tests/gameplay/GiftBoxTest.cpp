@@ -23,13 +23,13 @@ TEST(GiftBoxLevel, LiesBetweenItsBoundsForEachPairOfLevels) {
         int maxLv, defaultLv, low, high;  // every level from low to high, both included
     };
     const Case cases[] = {
-        {1, 1, 1, 1},     // lo and hi both 1
-        {10, 2, 3, 7},    // (3, 8)
-        {34, 16, 16, 26}, // lo 10 raised to the bought level
-        {16, 16, 12, 16}, // lo 16 above hi 12: any level from 12 to 16
-        {5, 1, 1, 3},     // lo (int)1.5, hi 4
-        {2, 1, 1, 1},     // hi (int)1.6 = 1: lo equals hi
-        {4, 3, 3, 3},     // lo 3 equals hi (int)3.2
+        {1, 1, 1, 1},      // lo and hi both 1
+        {10, 2, 3, 7},     // (3, 8)
+        {34, 16, 16, 26},  // lo 10 raised to the bought level
+        {16, 16, 12, 16},  // lo 16 above hi 12: any level from 12 to 16
+        {5, 1, 1, 3},      // lo (int)1.5, hi 4
+        {2, 1, 1, 1},      // hi (int)1.6 = 1: lo equals hi
+        {4, 3, 3, 3},      // lo 3 equals hi (int)3.2
     };
     for (const Case& c : cases) {
         eng::Random random(7);

@@ -113,8 +113,8 @@ TEST_F(ReviewPromptTest, AFailedRequestLaunchesNothingAndWritesNoLogLine) {
     StepSeconds(2.2);
     review->StoreReview();
     StepSeconds(2.2);
-    EXPECT_EQ(Review(), (std::vector<std::string>{"call Request", "answer Request RequestFailed", "call Request",
-                                                  "answer Request StoreNotFound"}));
+    EXPECT_EQ(Review(), (std::vector<std::string>{"call Request", "answer Request RequestFailed",
+                                                  "call Request", "answer Request StoreNotFound"}));
     EXPECT_TRUE(log().Entries().empty());
     EXPECT_FALSE(review->IsRoutineRunning("requireRate"));
 }
