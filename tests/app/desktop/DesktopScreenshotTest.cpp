@@ -387,6 +387,26 @@ TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
     EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
+// A claimed quest: the first bought bullet meets quest level 0, the claim at frame 30 sends twenty coins
+// out around the quest button; half a second later (at fixed steps) they stand spread over the top of
+// the screen, gold, before they fly on to the money counter.
+TEST_F(GameBoardScreenshotTest, AClaimedQuestSendsItsCoinsFlying) {
+    SeedMoney();
+    const std::string dt = std::to_string(1.0 / 60.0);
+    const std::string buy = "{\"frame\": 5, \"tap\": \"AddBullet\"}\n";
+    auto gold = [](Rgb c) { return c.r > 225 && c.g > 150 && c.g < 235 && c.b < 110; };
+    RgbaImage before = Shoot({"Game", "--frames", "60", "--dt", dt}, buy);
+    RgbaImage flying =
+        Shoot({"Game", "--frames", "60", "--dt", dt}, buy + "{\"frame\": 30, \"tap\": \"QuestButton\"}\n");
+    ASSERT_EQ(flying.width, 540);
+    // Away from the screen's own gold pieces (the money icon, the buy button's coin, the bar), the
+    // coins add gold where there was none.
+    const int was = Count(before, 0, 150, 540, 700, gold);
+    const int now = Count(flying, 0, 150, 540, 700, gold);
+    EXPECT_LT(was, 50);
+    EXPECT_GT(now, was + 2000) << "twenty coins of 36 x 36 pixels, some off the screen";
+}
+
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     RgbaImage shot =
         Shoot({"Stress", "--assets", kFixtureAssets.string(), "--frames", "5", "--size", "360x640"}, "");
