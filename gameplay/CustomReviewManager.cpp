@@ -16,13 +16,21 @@ eng::Routine CustomReviewManager::ReviewDelayCo() {
     StartRoutine("requireRate", requireRate());
 }
 
+namespace {
+
+bool IsDone(const std::shared_ptr<svc::ReviewOperation>& op) {
+    return op->isDone();
+}
+
+}  // namespace
+
 eng::Routine CustomReviewManager::requireRate() {
     svc::ReviewFlow client;
     const std::shared_ptr<svc::ReviewOperation> request = client.RequestReviewFlow();
-    co_await request->Wait();
+    co_await eng::WaitUntil(&IsDone, request);
     if (request->error() != svc::ReviewError::None) co_return;
     const std::shared_ptr<svc::ReviewOperation> launch = client.LaunchReviewFlow(request->GetResult());
-    co_await launch->Wait();
+    co_await eng::WaitUntil(&IsDone, launch);
 }
 
 void CustomReviewManager::StoreReview() {
