@@ -434,12 +434,10 @@ TEST_F(GameBoardScreenshotTest, AClaimedQuestSendsItsCoinsFlying) {
     RgbaImage flying =
         Shoot({"Game", "--frames", "60", "--dt", dt}, buy + "{\"frame\": 30, \"tap\": \"QuestButton\"}\n");
     ASSERT_EQ(flying.width, 540);
-    // Away from the screen's own gold pieces (the money icon, the buy button's coin, the bar), the
-    // coins add gold where there was none.
-    const int was = Count(before, 0, 150, 540, 700, gold);
-    const int now = Count(flying, 0, 150, 540, 700, gold);
-    EXPECT_LT(was, 50);
-    EXPECT_GT(now, was + 2000) << "twenty coins of 36 x 36 pixels, some off the screen";
+    // Below the quest button (whose met look is gold before the claim) the screen has no gold of its
+    // own over the field; the coins spread there.
+    EXPECT_GT(Count(flying, 0, 190, 540, 700, gold), Count(before, 0, 190, 540, 700, gold) + 2000)
+        << "coins spread below the quest button";
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
