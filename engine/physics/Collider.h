@@ -45,6 +45,20 @@ struct WorldShape {
     Bounds bounds() const;
 };
 
+// What a collider's world shape was last built from, and the parts of the shape that only those
+// decide. While the collider's rotation, scale and shape fields stay the same, a new placement only
+// moves the shape: its axes, extents and reach are kept (Physics keeps one per registered collider).
+struct ShapeCache {
+    bool valid = false;      // false: the next update rebuilds everything
+    bool root = false;       // built for a transform without a parent
+    float basis[9] = {};     // a root: its local rotation (x, y, z, w) and scale; else its world 3x3 matrix
+    glm::vec3 center{0.0f};  // the collider's `center`
+    glm::vec4 fields{0.0f};  // the kind's own fields (size; radius; radius, height, direction)
+    glm::vec3 offset{0.0f};  // a root: from its position to the shape's centre
+    glm::vec3 core{0.0f};    // a capsule: from the shape's centre to p1
+    glm::vec3 reach{0.0f};   // a box or sphere: half the size of its world bounds
+};
+
 // Base of the collider components. A collider takes part in physics (trigger contacts, raycasts)
 // while it is enabled on an object active in the hierarchy: it joins the engine's Physics service in
 // OnEnable and leaves it in OnDisable. Its world placement comes from its transform: position,
@@ -57,9 +71,13 @@ public:
     bool isTrigger = false;  // a pair with at least one trigger produces trigger contacts
 
     // The kind of shape.
-    virtual ColliderShape shape() const = 0;
+    ColliderShape shape() const { return kind_; }
     // The shape in the world now, from the fields and the current transform.
     WorldShape worldShape() const;
+    // Brings `out` (the shape `cache` was filled with) up to date for the current transform and
+    // fields, rebuilding the axes and extents only when the rotation, scale or a shape field changed;
+    // returns its world bounds. The result is exactly worldShape() and its bounds().
+    Bounds UpdateWorldShape(WorldShape& out, ShapeCache& cache) const;
     // The world bounds now.
     Bounds bounds() const { return worldShape().bounds(); }
     // The rigidbody on this object or its nearest ancestor that has one, or null.
@@ -76,17 +94,21 @@ public:
     void OnDisable() final;
 
 protected:
-    Collider() = default;
+    explicit Collider(ColliderShape kind) : kind_(kind) {}
     // Fills the kind-specific part of `out` from the world centre, the world axes (orthonormal) and the
-    // world scale along each of them.
-    virtual void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale,
-                       WorldShape& out) const = 0;
+    // world scale along each of them; a capsule also sets `core` (from its centre to p1).
+    virtual void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale, WorldShape& out,
+                       glm::vec3& core) const = 0;
 
 private:
     friend class Physics;
+    // The kind's own fields, as the cache compares them.
+    glm::vec4 ShapeFields() const;
+
     Physics* physics_ = nullptr;  // the service it registered with; services outlive every object
     uint64_t physicsId_ = 0;
     int32_t slot_ = -1;  // entry in the service's table while registered
+    ColliderShape kind_;
 };
 
 // An oriented box: `size` is its full size along the object's local axes, before scale.
@@ -94,11 +116,11 @@ class BoxCollider final : public Collider {
 public:
     glm::vec3 size{1.0f};
 
-    ColliderShape shape() const override { return ColliderShape::Box; }
+    BoxCollider() : Collider(ColliderShape::Box) {}
 
 protected:
-    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale,
-               WorldShape& out) const override;
+    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale, WorldShape& out,
+               glm::vec3& core) const override;
 };
 
 // A sphere: its world radius is `radius` times the largest of the three world scales.
@@ -106,11 +128,11 @@ class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
 
-    ColliderShape shape() const override { return ColliderShape::Sphere; }
+    SphereCollider() : Collider(ColliderShape::Sphere) {}
 
 protected:
-    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale,
-               WorldShape& out) const override;
+    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale, WorldShape& out,
+               glm::vec3& core) const override;
 };
 
 // A capsule along one local axis (`direction` 0, 1, 2 = X, Y, Z; anything else counts as Y). `height`
@@ -122,11 +144,11 @@ public:
     float height = 2.0f;
     int direction = 1;
 
-    ColliderShape shape() const override { return ColliderShape::Capsule; }
+    CapsuleCollider() : Collider(ColliderShape::Capsule) {}
 
 protected:
-    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale,
-               WorldShape& out) const override;
+    void Place(glm::vec3 worldCenter, const glm::vec3 axes[3], glm::vec3 scale, WorldShape& out,
+               glm::vec3& core) const override;
 };
 
 }  // namespace eng

@@ -16,9 +16,44 @@ namespace {
 constexpr float kSlop = 1e-4f;
 constexpr float kTiny = 1e-12f;
 
-constexpr uint8_t kSkip = 1;     // not taking part in this pass
-constexpr uint8_t kTrigger = 2;  // the collider is a trigger
-constexpr uint8_t kHandler = 4;  // its object has a component that handles trigger contacts
+constexpr uint8_t kTrigger = 1;  // the collider is a trigger
+constexpr uint8_t kHandler = 2;  // its object has a component that handles trigger contacts
+constexpr uint8_t kLarge = 4;    // it covers too many cells to enter the grid
+
+// The pairs a collider can make by its flags: a contact needs a trigger and a handler between the two.
+// 0: trigger with a handler (pairs with every group); 1: trigger, no handler (with 0 and 2); 2: handler,
+// no trigger (with 0 and 1); 3: neither (with 0 only). The grid keeps each cell's colliders by group, so
+// a pair that can never be a contact is never looked at.
+uint8_t Group(uint8_t flags) {
+    const bool trigger = flags & kTrigger, handler = flags & kHandler;
+    return trigger ? (handler ? 0 : 1) : (handler ? 2 : 3);
+}
+bool CanPair(uint8_t ga, uint8_t gb) {
+    return ga == 0 || gb == 0 || (ga == 1 && gb == 2) || (ga == 2 && gb == 1);
+}
+
+// A collider covering more cells than this is tested against every other instead.
+constexpr int64_t kMaxCells = 16;
+// The grid's cells are this many times the median collider size along the grid's axes.
+constexpr float kCellsPerSize = 3.0f;
+
+// The cell of a coordinate; far coordinates clamp (the cell is only a hint, the bounds decide).
+int32_t CellOf(float v, float cell) {
+    const float q = std::floor(v / cell);
+    return static_cast<int32_t>(std::clamp(q, -1.0e9f, 1.0e9f));
+}
+
+uint32_t CellHash(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+}
+
+bool BoundsOverlap(const float* amin, const float* amax, const float* bmin, const float* bmax) {
+    // The three axes as one largest gap and one branch: which side a candidate lies on is a coin toss,
+    // so separate branches per side would mispredict half the time.
+    const float gap = std::max({bmin[0] - amax[0], amin[0] - bmax[0], bmin[1] - amax[1], amin[1] - bmax[1],
+                                bmin[2] - amax[2], amin[2] - bmax[2]});
+    return gap <= 0.0f;
+}
 
 bool Finite(glm::vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -294,7 +329,6 @@ void Physics::Register(Collider& c) {
     } else {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
-        slotBounds_.emplace_back();
     }
     if (c.physicsId_ == 0) c.physicsId_ = nextId_++;
     Entry& e = entries_[slot];
@@ -302,34 +336,33 @@ void Physics::Register(Collider& c) {
     e.object = &c.gameObject();
     e.colliderId = c.Id();
     e.id = c.physicsId_;
+    e.cache.valid = false;
     e.placed = false;
     e.sweeping = false;
     e.motion = glm::vec3(0.0f);
-    // Bounds come with the next pass; until then it sorts last and takes no part.
-    SlotBounds& sb = slotBounds_[slot];
-    sb.flags = kSkip;
-    std::fill(std::begin(sb.bounds), std::end(sb.bounds), std::numeric_limits<float>::infinity());
     c.slot_ = static_cast<int32_t>(slot);
-    sap_.push_back(Proxy{0, 0, 0, 0, 0, 0, slot, kSkip});
     ++registeredCount_;
 }
 
 void Physics::Unregister(Collider& c) {
     if (c.slot_ < 0) return;
+    // Nothing of a pass refers to the slot between passes: it is free at once.
     Entry& e = entries_[static_cast<size_t>(c.slot_)];
-    // The slot's proxy still sits in the sweep; the next pass drops it and frees the slot.
     e.collider = nullptr;
     e.object = nullptr;
+    freeSlots_.push_back(static_cast<uint32_t>(c.slot_));
     c.slot_ = -1;
     --registeredCount_;
 }
 
 void Physics::Simulate() {
     if (dispatching_) return;
+    // Room for this pass's pairs (with some to spare), so a steady scene allocates nothing.
+    const size_t room = previous_.size() + previous_.size() / 4 + 16;
+    if (current_.capacity() < room) current_.reserve(room);
+    if (fresh_.capacity() < room) fresh_.reserve(room);
     UpdateShapes();
-    RefreshProxies();
-    SortProxies(axisChanged_);
-    axisChanged_ = false;
+    BuildGrid();
     FindPairs();
     // Pairs that overlap now and did not in the last pass begin a contact.
     fresh_.clear();
@@ -355,26 +388,20 @@ void Physics::Simulate() {
 
 void Physics::UpdateShapes() {
     // In slot order, which follows registration and so roughly the objects' memory order.
-    constexpr float inf = std::numeric_limits<float>::infinity();
+    proxies_.clear();
     double sum[3] = {0, 0, 0}, sumSq[3] = {0, 0, 0};
-    size_t placed = 0;
     for (size_t slot = 0; slot < entries_.size(); ++slot) {
         Entry& e = entries_[slot];
         if (!e.collider) continue;
-        SlotBounds& sb = slotBounds_[slot];
         const GameObject& go = *e.object;
         e.sweeping = false;
         if (e.collider->IsDestroyRequested() || !go.activeInHierarchy()) {
-            sb.flags = kSkip;  // keeps its old bounds, so the order stays nearly sorted
             e.placed = false;
             continue;
         }
-        e.shape = e.collider->worldShape();
-        Bounds b = e.shape.bounds();
+        Bounds b = e.collider->UpdateWorldShape(e.shape, e.cache);
         if (!Finite(b.min) || !Finite(b.max)) {
-            // A placement with NaN or infinity takes no part (and must not break the sort).
-            sb.flags = kSkip;
-            std::fill(std::begin(sb.bounds), std::end(sb.bounds), inf);
+            // A placement with NaN or infinity takes no part.
             e.placed = false;
             continue;
         }
@@ -390,117 +417,159 @@ void Physics::UpdateShapes() {
         }
         e.lastCenter = e.shape.center;
         e.placed = true;
-        sb.flags = static_cast<uint8_t>((e.collider->isTrigger ? kTrigger : 0) |
-                                        (go.HasTriggerHandlers() ? kHandler : 0));
+        Proxy& p = proxies_.emplace_back();
+        p.slot = static_cast<uint32_t>(slot);
+        p.flags = static_cast<uint8_t>((e.collider->isTrigger ? kTrigger : 0) |
+                                       (go.HasTriggerHandlers() ? kHandler : 0));
+        p.group = Group(p.flags);
         for (int i = 0; i < 3; ++i) {
-            sb.bounds[i] = b.min[i] - kSlop;
-            sb.bounds[3 + i] = b.max[i] + kSlop;
+            p.min[i] = b.min[i] - kSlop;
+            p.max[i] = b.max[i] + kSlop;
             const double c = 0.5 * (static_cast<double>(b.min[i]) + b.max[i]);
             sum[i] += c;
             sumSq[i] += c * c;
         }
-        ++placed;
     }
-    if (placed < 2) return;
-    // Sweep along the axis of widest spread: along a narrow one every collider overlaps every other.
+    if (proxies_.size() < 2) return;
+    // The grid lies across the two axes of widest spread: along the third, things are mostly level.
     double var[3];
+    const double count = static_cast<double>(proxies_.size());
     for (int i = 0; i < 3; ++i) {
-        const double mean = sum[i] / static_cast<double>(placed);
-        var[i] = sumSq[i] / static_cast<double>(placed) - mean * mean;
+        const double mean = sum[i] / count;
+        var[i] = sumSq[i] / count - mean * mean;
     }
-    int widest = axis_;
-    for (int i = 0; i < 3; ++i)
-        if (var[i] > var[widest]) widest = i;
-    if (widest != axis_ && var[widest] > 1.5 * var[axis_]) {
-        axis_ = widest;
-        axisChanged_ = true;
-    }
+    int narrow = 0;
+    for (int i = 1; i < 3; ++i)
+        if (var[i] < var[narrow]) narrow = i;
+    gridAxis_[0] = narrow == 0 ? 1 : 0;
+    gridAxis_[1] = narrow == 2 ? 1 : 2;
 }
 
-void Physics::RefreshProxies() {
-    const int a0 = axis_, a1 = (axis_ + 1) % 3, a2 = (axis_ + 2) % 3;
-    size_t w = 0;
-    for (size_t r = 0; r < sap_.size(); ++r) {
-        Proxy p = sap_[r];
-        if (!entries_[p.slot].collider) {
-            freeSlots_.push_back(p.slot);
-            continue;
-        }
-        const SlotBounds& e = slotBounds_[p.slot];
-        p.min0 = e.bounds[a0], p.max0 = e.bounds[3 + a0];
-        p.min1 = e.bounds[a1], p.max1 = e.bounds[3 + a1];
-        p.min2 = e.bounds[a2], p.max2 = e.bounds[3 + a2];
-        p.flags = e.flags;
-        sap_[w++] = p;
+void Physics::BuildGrid() {
+    cells_.clear();
+    large_.clear();
+    sortedCells_.clear();
+    bucketEnd_.clear();
+    if (proxies_.size() < 2) return;
+    const int u = gridAxis_[0], v = gridAxis_[1];
+    // Cells a few times the size of a typical collider (the median of at most 63 spread over the list,
+    // so a floor or a dust of points does not decide): most colliders then cover one to four cells.
+    sizes_.clear();
+    const size_t stride = proxies_.size() / 63 + 1;
+    for (size_t i = 0; i < proxies_.size(); i += stride) {
+        const Proxy& p = proxies_[i];
+        sizes_.push_back(std::max(p.max[u] - p.min[u], p.max[v] - p.min[v]));
     }
-    sap_.resize(w);
-}
-
-void Physics::SortProxies(bool full) {
-    auto byMin = [](const Proxy& a, const Proxy& b) { return a.min0 < b.min0; };
-    if (full) {
-        std::sort(sap_.begin(), sap_.end(), byMin);
-        return;
-    }
-    // Insertion sort: the order of the last frame is nearly right, so this is close to linear. When
-    // things moved so much that it is not (a first frame, a teleport of many), fall back to a full sort.
-    const size_t n = sap_.size();
-    const size_t budget = 8 * n + 256;
-    size_t moves = 0;
-    for (size_t i = 1; i < n; ++i) {
-        const Proxy x = sap_[i];
-        size_t j = i;
-        while (j > 0 && sap_[j - 1].min0 > x.min0 && moves < budget) {
-            sap_[j] = sap_[j - 1];
-            --j;
-            ++moves;
-        }
-        sap_[j] = x;
-        if (moves >= budget) {
-            std::sort(sap_.begin(), sap_.end(), byMin);
-            return;
+    auto mid = sizes_.begin() + static_cast<std::ptrdiff_t>(sizes_.size() / 2);
+    std::nth_element(sizes_.begin(), mid, sizes_.end());
+    cellSize_ = kCellsPerSize * *mid;
+    if (!std::isfinite(cellSize_)) cellSize_ = 1.0f;  // most colliders span everything: all go large
+    cellSize_ = std::max(cellSize_, 1e-3f);           // points: cells of a thousandth of a unit
+    size_t total = 0;                                 // cells covered by the colliders that enter the grid
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        p.cell[0] = CellOf(p.min[u], cellSize_);
+        p.cell[1] = CellOf(p.min[v], cellSize_);
+        p.cell[2] = CellOf(p.max[u], cellSize_);
+        p.cell[3] = CellOf(p.max[v], cellSize_);
+        const int64_t covered = (int64_t{p.cell[2]} - p.cell[0] + 1) * (int64_t{p.cell[3]} - p.cell[1] + 1);
+        if (covered > kMaxCells) {
+            p.flags |= kLarge;
+            large_.push_back(i);
+        } else {
+            total += static_cast<size_t>(covered);
         }
     }
+    // With room to spare, so that a steady scene whose count wavers a little allocates nothing.
+    if (cells_.capacity() < total) cells_.reserve(total + total / 4);
+    if (sortedCells_.capacity() < total) sortedCells_.reserve(total + total / 4);
+    // The cells group by group, so that the stable sort below keeps each bucket in group order.
+    for (uint8_t group = 0; group < 4; ++group) {
+        for (uint32_t i = 0; i < proxies_.size(); ++i) {
+            const Proxy& p = proxies_[i];
+            if (p.group != group || (p.flags & kLarge)) continue;
+            for (int32_t y = p.cell[1]; y <= p.cell[3]; ++y)
+                for (int32_t x = p.cell[0]; x <= p.cell[2]; ++x)
+                    cells_.push_back({x, y, p.cell[0], p.cell[1], i, 0, group});
+        }
+    }
+    // A counting sort by bucket (a hash of the cell, about one cell a bucket).
+    size_t buckets = 16;
+    while (buckets < cells_.size()) buckets *= 2;
+    const uint32_t mask = static_cast<uint32_t>(buckets - 1);
+    bucketEnd_.assign(buckets, 0);
+    for (CellEntry& c : cells_) {
+        c.bucket = CellHash(c.x, c.y) & mask;
+        ++bucketEnd_[c.bucket];
+    }
+    uint32_t at = 0;
+    for (uint32_t& b : bucketEnd_) {
+        const uint32_t count = b;
+        b = at;  // the bucket's start, until the scatter below moves it to its end
+        at += count;
+    }
+    sortedCells_.resize(cells_.size());
+    for (const CellEntry& c : cells_) sortedCells_[bucketEnd_[c.bucket]++] = c;
 }
 
 void Physics::FindPairs() {
     current_.clear();
     swept_ = false;
-    const size_t n = sap_.size();
-    const Proxy* sap = sap_.data();
-    for (size_t i = 0; i < n; ++i) {
-        const Proxy& a = sap[i];
-        if (a.flags & kSkip) continue;
-        for (size_t k = i + 1; k < n; ++k) {
-            const Proxy& b = sap[k];
-            if (b.min0 > a.max0) break;
-            // The other two axes as one largest gap and one branch: which side a candidate lies on is a
-            // coin toss, so separate branches per side would mispredict half the time.
-            const float gap = std::max(std::max(b.min1 - a.max1, a.min1 - b.max1),
-                                       std::max(b.min2 - a.max2, a.min2 - b.max2));
-            if (gap > 0.0f) continue;
-            if ((b.flags & kSkip) || !((a.flags | b.flags) & kTrigger) || !((a.flags | b.flags) & kHandler))
-                continue;
-            const Entry& ea = entries_[a.slot];
-            const Entry& eb = entries_[b.slot];
-            if (ea.object == eb.object) continue;
-            float when = 1.0f;
-            if (ea.sweeping || eb.sweeping) {
-                if (!SweptOverlap(ea.shape, ea.sweeping ? ea.motion : glm::vec3(0.0f), eb.shape,
-                                  eb.sweeping ? eb.motion : glm::vec3(0.0f), &when))
-                    continue;
-                swept_ = true;
-            } else if (!Overlap(ea.shape, eb.shape)) {
-                continue;
+    const Proxy* proxies = proxies_.data();
+    const CellEntry* cells = sortedCells_.data();
+    // A pair of two small colliders is met in every cell both cover; it counts in the first of those
+    // (the lowest cell of the overlap of their ranges).
+    auto meet = [&](const CellEntry& ca, const CellEntry& cb) {
+        if (ca.x != cb.x || ca.y != cb.y) return;  // two cells in one bucket
+        if (ca.x != std::max(ca.x0, cb.x0) || ca.y != std::max(ca.y0, cb.y0)) return;
+        const Proxy& a = proxies[ca.proxy];
+        const Proxy& b = proxies[cb.proxy];
+        if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
+    };
+    uint32_t begin = 0;
+    for (const uint32_t end : bucketEnd_) {
+        // In group order: group 0 pairs with every later entry, group 1 with group 2; the rest make no
+        // pair among themselves.
+        for (uint32_t i = begin; i < end && cells[i].group <= 1; ++i) {
+            if (cells[i].group == 0) {
+                for (uint32_t j = i + 1; j < end; ++j) meet(cells[i], cells[j]);
+            } else {
+                for (uint32_t j = i + 1; j < end && cells[j].group <= 2; ++j)
+                    if (cells[j].group == 2) meet(cells[i], cells[j]);
             }
-            if (ea.id < eb.id)
-                current_.push_back({ea.id, eb.id, ea.colliderId, eb.colliderId, when});
-            else
-                current_.push_back({eb.id, ea.id, eb.colliderId, ea.colliderId, when});
+        }
+        begin = end;
+    }
+    // Large colliders against every other (a pair of two large ones once).
+    for (uint32_t i : large_) {
+        const Proxy& a = proxies[i];
+        for (uint32_t j = 0; j < proxies_.size(); ++j) {
+            const Proxy& b = proxies[j];
+            if (j == i || ((b.flags & kLarge) && j < i) || !CanPair(a.group, b.group)) continue;
+            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
         }
     }
     std::sort(current_.begin(), current_.end(),
               [](const Pair& x, const Pair& y) { return PairLess(x.a, x.b, y.a, y.b); });
+}
+
+void Physics::TestPair(const Proxy& pa, const Proxy& pb) {
+    const Entry& ea = entries_[pa.slot];
+    const Entry& eb = entries_[pb.slot];
+    if (ea.object == eb.object) return;
+    float when = 1.0f;
+    if (ea.sweeping || eb.sweeping) {
+        if (!SweptOverlap(ea.shape, ea.sweeping ? ea.motion : glm::vec3(0.0f), eb.shape,
+                          eb.sweeping ? eb.motion : glm::vec3(0.0f), &when))
+            return;
+        swept_ = true;
+    } else if (!Overlap(ea.shape, eb.shape)) {
+        return;
+    }
+    if (ea.id < eb.id)
+        current_.push_back({ea.id, eb.id, ea.colliderId, eb.colliderId, when});
+    else
+        current_.push_back({eb.id, ea.id, eb.colliderId, ea.colliderId, when});
 }
 
 void Physics::Dispatch() {

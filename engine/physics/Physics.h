@@ -23,15 +23,20 @@ struct RaycastHit {
 // The trigger pass runs once per frame at the engine's Physics phase:
 //   - every registered collider (enabled, on an active object whose destruction is not requested)
 //     gets its world shape and bounds;
-//   - candidate pairs come from a sweep-and-prune along one axis over bounds kept sorted between
-//     frames; the axis is the one along which the colliders are spread most (it changes only when
-//     another axis is clearly wider, since a change costs one full sort);
+//   - a collider whose rotation, scale and shape fields did not change since the last pass keeps its
+//     axes and extents, and only its centre moves (Collider::UpdateWorldShape);
+//   - candidate pairs come from a uniform grid over the two axes along which the colliders are spread
+//     most, made anew each pass (a counting sort of cells, so the cost grows with the number of
+//     colliders, not with the square of it); a collider that covers many cells (a floor, a wall) is
+//     instead tested against every other;
 //   - a candidate is a contact when at least one of the two is a trigger (no rigidbody rule), the two
 //     belong to different objects, at least one of the two objects has a component that handles
-//     trigger contacts (Component::handlesTriggers: a field of blocks is never tested against itself),
-//     and the shapes overlap or touch (within 0.0001 units). Box-box is
-//     an exact separating-axis test, sphere and capsule tests are exact closest-point tests, and
-//     capsule-box minimises the (convex) distance along the capsule's segment numerically;
+//     trigger contacts (Component::handlesTriggers, known from the component's kind when it was added:
+//     a field of blocks is never tested against itself, nor a trigger without a handler against
+//     another one), and the shapes overlap or touch (within 0.0001 units). A pair that cannot be a
+//     contact by these flags never becomes a candidate. Box-box is an exact separating-axis test, sphere and
+//     capsule tests are exact closest-point tests, and capsule-box minimises the (convex) distance along the
+//     capsule's segment numerically;
 //   - a fast mover never passes through: a collider under a Rigidbody whose collisionDetectionMode is
 //     Continuous, and that moved further than half its thinnest size since the last pass, is tested
 //     along the straight path it took (SweptOverlap, Sweep.h) and its bounds cover that path. Other
@@ -78,26 +83,33 @@ private:
     friend class Collider;
 
     struct Entry {
-        Collider* collider = nullptr;  // null once unregistered; the slot is reused after the next pass
+        Collider* collider = nullptr;  // null once unregistered (the slot is free)
         GameObject* object = nullptr;
         ObjectId colliderId;
         uint64_t id = 0;             // the collider's physicsId
         WorldShape shape;            // this pass
+        ShapeCache cache;            // what `shape` was built from
         glm::vec3 lastCenter{0.0f};  // the shape's centre at the last pass that placed it
         glm::vec3 motion{0.0f};      // the path tested this pass (zero: tested where it stands)
         bool placed = false;         // lastCenter holds a placement
         bool sweeping = false;       // this pass tests along `motion`
     };
-    // What the sweep reads of a slot, kept apart from the entries so refreshing the sweep stays in cache.
-    struct SlotBounds {
-        float bounds[6];  // this pass: world min x, y, z then max x, y, z (with the slop)
-        uint8_t flags;    // this pass: skipped, trigger
-    };
-    // One collider in the sweep, kept sorted by its minimum along the sweep axis between frames.
+    // A collider taking part in this pass: its bounds with the slop (and its path, when swept), and the
+    // cells of the grid they cover, kept apart from the entries so that the pair search stays in cache.
     struct Proxy {
-        float min0, max0, min1, max1, min2, max2;  // sweep axis first, then the other two
+        float min[3], max[3];
+        int32_t cell[4];  // first and last cell along the grid's two axes: x0, y0, x1, y1
         uint32_t slot;
-        uint8_t flags;
+        uint8_t flags;  // trigger, handler, large
+        uint8_t group;  // which pairs it can make: see Group() in the source
+    };
+    // One cell a proxy covers.
+    struct CellEntry {
+        int32_t x, y;    // the cell
+        int32_t x0, y0;  // the proxy's first cell
+        uint32_t proxy;
+        uint32_t bucket;
+        uint8_t group;  // the proxy's
     };
     // A contact pair: physicsIds (a < b), the colliders' object ids, and the moment of the frame at
     // which they met (0..1; 1 for pairs tested where they stand).
@@ -110,24 +122,29 @@ private:
     void Register(Collider& c);
     void Unregister(Collider& c);
     void UpdateShapes();
-    void RefreshProxies();
-    void SortProxies(bool full);
+    void BuildGrid();
     void FindPairs();
+    // Tests a candidate pair of proxies (bounds already overlapping) and records it when it is a contact.
+    void TestPair(const Proxy& a, const Proxy& b);
     void Dispatch();
     // Delivers one side of a pair; false when the pair is no longer deliverable.
     bool Deliver(ObjectId self, ObjectId other);
 
     Engine& engine_;
     std::vector<Entry> entries_;
-    std::vector<SlotBounds> slotBounds_;  // by slot, like entries_
     std::vector<uint32_t> freeSlots_;
-    std::vector<Proxy> sap_;
-    std::vector<Pair> previous_;  // pairs overlapping as of the last pass, sorted
+    std::vector<Proxy> proxies_;          // this pass, in slot order
+    std::vector<uint32_t> large_;         // proxies covering too many cells to enter the grid
+    std::vector<CellEntry> cells_;        // this pass, in proxy order
+    std::vector<CellEntry> sortedCells_;  // the same by bucket, each bucket in group order
+    std::vector<uint32_t> bucketEnd_;     // where each bucket ends in sortedCells_
+    std::vector<float> sizes_;            // scratch for the cell size
+    std::vector<Pair> previous_;          // pairs overlapping as of the last pass, sorted
     std::vector<Pair> current_;
     std::vector<Pair> fresh_;  // pairs that began in this pass, sorted
     std::vector<ObjectId> deliverTo_;
-    int axis_ = 0;  // the sweep axis: 0, 1, 2 = X, Y, Z
-    bool axisChanged_ = false;
+    int gridAxis_[2] = {0, 2};  // the grid's two axes: 0, 1, 2 = X, Y, Z
+    float cellSize_ = 1.0f;
     bool swept_ = false;  // a pair of this pass was met on a swept path
     uint64_t nextId_ = 1;
     size_t registeredCount_ = 0;

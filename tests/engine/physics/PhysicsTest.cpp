@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -296,6 +298,227 @@ TEST_F(PhysicsTest, ManyMovingCollidersMatchABruteForceCount) {
             for (size_t j = i + 1; j < colliders.size(); ++j)
                 expected += Physics::Overlap(*colliders[i], *colliders[j]);
         EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), expected) << "frame " << frame;
+    }
+}
+
+TEST_F(PhysicsTest, ContactsAndTheirOrderMatchAllPairsOnAMixedField) {
+    // A field of every kind of collider: turned and scaled, children of moving parents, a floor that
+    // spans the field, a few far away, with and without trigger and handler. Every frame they move (now
+    // and then all jump); the contacts delivered must be those all-pairs finds, in (lower, higher)
+    // physicsId order, each beginning once.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-12.0f, 12.0f), unit(0.0f, 1.0f), angle(0.0f, 360.0f);
+    struct Item {
+        Collider* collider;
+        bool probe;
+    };
+    std::vector<Item> items;
+    std::vector<GameObject*> parents;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* p = Make("Parent" + std::to_string(i), vec3(pos(rng), 0, pos(rng)));
+        p->transform().SetEulerAngles(vec3(0, angle(rng), 0));
+        p->transform().SetLocalScale(vec3(0.5f + unit(rng)));
+        parents.push_back(p);
+    }
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "O" + std::to_string(i);
+        const vec3 at(pos(rng), 0.5f * pos(rng) * 0.1f, pos(rng));
+        const bool trigger = unit(rng) < 0.7f;
+        GameObject* go = nullptr;
+        switch (i % 3) {
+            case 0:
+                go = Box(name, at, vec3(0.5f) + vec3(unit(rng), unit(rng), unit(rng)) * 1.5f, trigger);
+                break;
+            case 1: go = Sphere(name, at, 0.2f + unit(rng), trigger); break;
+            default:
+                go = Capsule(name, at, 0.2f + 0.4f * unit(rng), 1.0f + 2.0f * unit(rng), i % 4 == 0 ? 0 : 2);
+                go->GetComponent<Collider>()->isTrigger = trigger;
+        }
+        go->transform().SetEulerAngles(vec3(0, angle(rng), i % 5 == 0 ? angle(rng) : 0.0f));
+        if (i % 7 == 0)
+            go->transform().SetParent(&parents[static_cast<size_t>(i) % parents.size()]->transform());
+        if (i % 11 == 0) go->transform().SetPosition(vec3(1e6f + pos(rng) * 0.05f, 0, -1e6f));
+        const bool probe = unit(rng) < 0.6f;
+        if (probe) Probe(go);
+        items.push_back({go->GetComponent<Collider>(), probe});
+    }
+    GameObject* floor = Box("Floor", vec3(0, -0.5f, 0), vec3(30, 0.2f, 30));
+    items.push_back({floor->GetComponent<Collider>(), false});
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.collider->physicsId() < b.collider->physicsId(); });
+
+    std::set<std::pair<size_t, size_t>> before;
+    for (int frame = 0; frame < 12; ++frame) {
+        const float step = frame % 5 == 4 ? 6.0f : 0.3f;
+        for (const Item& it : items) {
+            if (it.collider->gameObject().Name() == "Floor") continue;
+            eng::Transform& t = it.collider->transform();
+            if (t.parent() == nullptr || frame % 2) t.Translate(vec3(pos(rng), 0, pos(rng)) * (step / 12.0f));
+            if (frame % 3 == 0) t.SetLocalEulerAngles(t.localEulerAngles() + vec3(0, 17, 0));
+        }
+        for (GameObject* p : parents)
+            p->transform().SetEulerAngles(p->transform().eulerAngles() + vec3(0, 9, 0));
+        journal.Clear();
+        Step();
+        std::set<std::pair<size_t, size_t>> now;
+        Lines expected;
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const Item& a = items[i];
+                const Item& b = items[j];
+                if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
+                if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+                if (!a.probe && !b.probe) continue;
+                if (!Physics::Overlap(*a.collider, *b.collider)) continue;
+                now.insert({i, j});
+                if (before.count({i, j})) continue;
+                const std::string na = a.collider->gameObject().Name(), nb = b.collider->gameObject().Name();
+                if (a.probe) expected.push_back(na + "<-" + nb);
+                if (b.probe) expected.push_back(nb + "<-" + na);
+            }
+        }
+        ASSERT_EQ(journal.lines, expected) << "frame " << frame;
+        EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), now.size()) << "frame " << frame;
+        before = std::move(now);
+    }
+}
+
+TEST_F(PhysicsTest, APairNeedsATriggerAndAHandlerBetweenItsTwoSides) {
+    // Every mix of the two flags on each side of an overlapping pair: a contact exactly when one side is
+    // a trigger and one side (the same or the other) has a handler; the others are never candidates.
+    struct Side {
+        bool trigger, handler;
+    };
+    const Side sides[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    struct Made {
+        GameObject* a;
+        GameObject* b;
+        bool contact;
+    };
+    std::vector<Made> made;
+    float x = 0;
+    for (const Side& sa : sides) {
+        for (const Side& sb : sides) {
+            GameObject* a = Box("A" + std::to_string(made.size()), vec3(x, 0, 0), vec3(1), sa.trigger);
+            GameObject* b = Sphere("B" + std::to_string(made.size()), vec3(x + 0.6f, 0, 0), 0.5f, sb.trigger);
+            if (sa.handler) Probe(a);
+            if (sb.handler) Probe(b);
+            made.push_back({a, b, (sa.trigger || sb.trigger) && (sa.handler || sb.handler)});
+            x += 10.0f;
+        }
+    }
+    Step();
+    size_t contacts = 0;
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.a->Name());
+        const std::string an = m.a->Name(), bn = m.b->Name();
+        const bool heard = std::any_of(journal.lines.begin(), journal.lines.end(), [&](const std::string& l) {
+            return l == an + "<-" + bn || l == bn + "<-" + an;
+        });
+        EXPECT_EQ(heard, m.contact && (m.a->HasTriggerHandlers() || m.b->HasTriggerHandlers()));
+        contacts += m.contact;
+    }
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), contacts);
+}
+
+TEST_F(PhysicsTest, AColliderChangedInPlaceIsPlacedAnew) {
+    // A pass keeps a collider's axes and extents while only its position moves; each change below (of
+    // its size, centre, rotation, scale, or its parent's) must show in the next pass.
+    GameObject* parent = Make("Parent", vec3(0));
+    GameObject* a = Box("A", vec3(0), vec3(1));
+    a->transform().SetParent(&parent->transform());
+    Probe(a);
+    Box("B", vec3(3, 0, 0), vec3(0.2f));
+    auto* box = a->GetComponent<BoxCollider>();
+    Physics& physics = engine().Service<Physics>();
+    Step();
+    ASSERT_EQ(physics.overlappingPairCount(), 0u);
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool overlap;
+    };
+    const std::vector<Change> changes = {
+        {"size", [&] { box->size = vec3(6, 1, 1); }, true},
+        {"size back", [&] { box->size = vec3(1); }, false},
+        {"centre", [&] { box->center = vec3(2.5f, 0, 0); }, true},
+        {"centre back", [&] { box->center = vec3(0); }, false},
+        {"scale", [&] { a->transform().SetLocalScale(vec3(6, 1, 1)); }, true},
+        {"rotation", [&] { a->transform().SetLocalEulerAngles(vec3(0, 90, 0)); }, false},
+        {"rotation back", [&] { a->transform().SetLocalEulerAngles(vec3(0)); }, true},
+        {"parent scale", [&] { parent->transform().SetLocalScale(vec3(0.5f)); }, false},
+        {"parent scale back", [&] { parent->transform().SetLocalScale(vec3(1)); }, true},
+        {"parent rotation", [&] { parent->transform().SetEulerAngles(vec3(0, 90, 0)); }, false},
+        {"unparented", [&] { a->transform().SetParent(nullptr); }, false},
+        {"rotation as a root", [&] { a->transform().SetEulerAngles(vec3(0)); }, true},
+        {"moved only", [&] { a->transform().SetPosition(vec3(0, 0, 5)); }, false},
+        {"moved back", [&] { a->transform().SetPosition(vec3(0)); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        Step();
+        EXPECT_EQ(physics.overlappingPairCount(), c.overlap ? 1u : 0u);
+    }
+}
+
+TEST_F(PhysicsTest, AKeptShapeEqualsAFreshOneAfterEveryChange) {
+    // UpdateWorldShape keeps what did not change; after any change its result must be exactly what a
+    // fresh worldShape() gives, for every kind, as a root and as a child.
+    GameObject* parent = Make("Parent", vec3(0));
+    std::vector<Collider*> colliders;
+    for (int kind = 0; kind < 3; ++kind) {
+        for (bool child : {false, true}) {
+            GameObject* go = Make("C", vec3(0));
+            if (child) go->transform().SetParent(&parent->transform());
+            Collider* c = kind == 0   ? static_cast<Collider*>(go->AddComponent<BoxCollider>())
+                          : kind == 1 ? static_cast<Collider*>(go->AddComponent<SphereCollider>())
+                                      : static_cast<Collider*>(go->AddComponent<CapsuleCollider>());
+            colliders.push_back(c);
+        }
+    }
+    const std::vector<std::function<void(Collider&)>> changes = {
+        [](Collider& c) { c.transform().Translate(vec3(1, 2, 3)); },
+        [](Collider& c) { c.transform().SetLocalEulerAngles(vec3(10, 20, 30)); },
+        [](Collider& c) { c.transform().SetLocalScale(vec3(2, 0.5f, -1)); },
+        [](Collider& c) { c.center = vec3(0.5f, -1, 2); },
+        [](Collider& c) {
+            if (auto* b = dynamic_cast<BoxCollider*>(&c)) b->size = vec3(3, 1, 2);
+            if (auto* s = dynamic_cast<SphereCollider*>(&c)) s->radius = 2;
+            if (auto* k = dynamic_cast<CapsuleCollider*>(&c)) k->radius = 0.25f;
+        },
+        [](Collider& c) {
+            if (auto* k = dynamic_cast<CapsuleCollider*>(&c)) k->height = 5;
+        },
+        [](Collider& c) {
+            if (auto* k = dynamic_cast<CapsuleCollider*>(&c)) k->direction = 0;
+        },
+        [&](Collider&) { parent->transform().SetEulerAngles(vec3(0, 45, 0)); },
+        [&](Collider&) { parent->transform().SetLocalScale(vec3(1, 3, 1)); },
+        [&](Collider&) { parent->transform().Translate(vec3(4, 0, 0)); },
+        [](Collider& c) { c.transform().SetParent(nullptr); },
+    };
+    for (Collider* c : colliders) {
+        WorldShape kept;
+        eng::ShapeCache cache;
+        c->UpdateWorldShape(kept, cache);
+        for (size_t k = 0; k < changes.size(); ++k) {
+            SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c->shape())) + " change " +
+                         std::to_string(k));
+            changes[k](*c);
+            for (int again = 0; again < 2; ++again) {  // changed, then unchanged
+                const eng::Bounds b = c->UpdateWorldShape(kept, cache);
+                const WorldShape fresh = c->worldShape();
+                EXPECT_EQ(kept.center, fresh.center);
+                EXPECT_EQ(kept.halfExtents, fresh.halfExtents);
+                EXPECT_EQ(kept.radius, fresh.radius);
+                EXPECT_EQ(kept.p0, fresh.p0);
+                EXPECT_EQ(kept.p1, fresh.p1);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.axis[i], fresh.axis[i]);
+                EXPECT_EQ(b.min, fresh.bounds().min);
+                EXPECT_EQ(b.max, fresh.bounds().max);
+            }
+        }
     }
 }
 
