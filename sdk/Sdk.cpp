@@ -5,6 +5,7 @@
 #include "sdk/SdkState.h"
 #include "sdk/ads/AccessData.h"
 #include "sdk/events/EventTracker.h"
+#include "sdk/promo/PromoKinds.h"
 
 namespace Vellumark {
 
@@ -13,6 +14,7 @@ void RegisterSdk() {
         SdkState::Get();  // made here, so this thread is the SDK's main thread
         CorvessaSettings::RegisterKind();
         AccessPresets::RegisterKind();
+        RegisterPromoKinds();
         eng::RegisterStartHook(eng::StartPoint::BeforeSceneLoad, &EventTracker::AfterAssembliesLoaded);
         return true;
     }();
