@@ -97,12 +97,13 @@ TEST_F(CPButtonTest, FilterRemovesSelfTargetingAndIncompleteEntries) {
         MakeButton({Entry("Keep", 5, std::string(kStore) + "com.keep"), c.entry});
         EXPECT_EQ(list->count(), c.stays ? 2 : 1);
         EXPECT_EQ(list->list.front().name, "Keep");
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(log().Count(eng::LogChannel::Warning,
                                   std::string("[CORVESSA][WARN] Removing X ") + c.warning),
                       1);
-        else
+        } else {
             EXPECT_FALSE(log().Contains("Removing X"));
+        }
         EXPECT_FALSE(log().Contains("No CP video and url found!"));
         engine().Destroy(object);
         Step();
@@ -302,8 +303,9 @@ TEST(CPVideoListSort, EndsWithinTheListForAnyWeights) {
         std::sort(names.begin(), names.end());
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(names[i], "E" + std::to_string(i));  // a permutation
-        if (!c.sorted.empty())
+        if (!c.sorted.empty()) {
             for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].weight, c.sorted[i]);
+        }
     }
 }
 
