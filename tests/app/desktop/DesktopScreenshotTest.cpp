@@ -387,12 +387,196 @@ TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
     EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
+// The board's gift boxes as the player draws them: the authored Game scene, with the templates
+// "GiftBox" and "RVGiftBox" standing on tiles (a copy of the assets whose Game scene places them, since a
+// script cannot yet play a stage through to the readying that places them). A second after the start the
+// rewarded box's ring has drained a fifth.
+TEST_F(GameBoardScreenshotTest, DrawsGiftBoxesAndTheRewardedBoxWithItsRingOnTheBoard) {
+    const fs::path assets = dir_.path() / "assets";
+    fs::copy(MS_ASSETS_DIR, assets, fs::copy_options::recursive);
+    nlohmann::json scene = nlohmann::json::parse(test::ReadText(assets / "scenes" / "Game.json"));
+    auto box = [](const char* name, int x, int z) {
+        return nlohmann::json{{"template", name}, {"position", {x, 1, z}}};
+    };
+    for (const nlohmann::json& b :
+         {box("GiftBox", -2, 0), box("GiftBox", -1, 0), box("RVGiftBox", 1, 0), box("GiftBox", 0, 1)})
+        scene["objects"].push_back(b);
+    test::WriteText(assets / "scenes" / "Game.json", scene.dump());
+    const std::string dt = std::to_string(1.0 / 60.0);
+    RgbaImage shot = Shoot({"Game", "--assets", assets.string(), "--frames", "60", "--dt", dt}, "");
+    ASSERT_EQ(shot.width, 540);
+    auto pink = [](Rgb c) { return c.r > 170 && c.g < 130 && c.b > 80 && c.b < 200 && c.r > c.b + 30; };
+    auto purple = [](Rgb c) { return c.b > 140 && c.r > 80 && c.r < c.b - 30 && c.g < 120; };
+    auto yellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 120; };
+    auto in = [&](int x, int z, auto test) {
+        return Count(shot, Column(x) - 30, Row(z) - 30, Column(x) + 30, Row(z) + 30, test);
+    };
+    for (auto [x, z] : {std::pair{-2, 0}, {-1, 0}, {0, 1}}) {
+        EXPECT_GT(in(x, z, pink), 500) << x << "," << z << ": the wrapped box";
+        EXPECT_GT(in(x, z, yellow), 100) << x << "," << z << ": its ribbons";
+    }
+    EXPECT_GT(in(1, 0, purple), 300) << "the rewarded box";
+    EXPECT_GT(in(1, 0, yellow), 150) << "its ribbons and ring";
+    // Empty tiles stay empty.
+    ExpectColor(shot, Column(2), Row(0), Rgb{192, 200, 207}, 14);
+    EXPECT_EQ(in(0, 0, pink) + in(0, 0, purple), 0);
+}
+
+// A claimed quest: the first bought bullet meets quest level 0, the claim at frame 30 sends twenty coins
+// out around the quest button; half a second later (at fixed steps) they stand spread over the top of
+// the screen, gold, before they fly on to the money counter.
+TEST_F(GameBoardScreenshotTest, AClaimedQuestSendsItsCoinsFlying) {
+    SeedMoney();
+    const std::string dt = std::to_string(1.0 / 60.0);
+    const std::string buy = "{\"frame\": 5, \"tap\": \"AddBullet\"}\n";
+    auto gold = [](Rgb c) { return c.r > 225 && c.g > 150 && c.g < 235 && c.b < 110; };
+    RgbaImage before = Shoot({"Game", "--frames", "60", "--dt", dt}, buy);
+    RgbaImage flying =
+        Shoot({"Game", "--frames", "60", "--dt", dt}, buy + "{\"frame\": 30, \"tap\": \"QuestButton\"}\n");
+    ASSERT_EQ(flying.width, 540);
+    // Below the quest button (whose met look is gold before the claim) the screen has no gold of its
+    // own over the field; the coins spread there.
+    EXPECT_GT(Count(flying, 0, 190, 540, 700, gold), Count(before, 0, 190, 540, 700, gold) + 2000)
+        << "coins spread below the quest button";
+}
+
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     RgbaImage shot =
         Shoot({"Stress", "--assets", kFixtureAssets.string(), "--frames", "5", "--size", "360x640"}, "");
     EXPECT_EQ(shot.width, 360);
     EXPECT_EQ(shot.height, 640);
     EXPECT_GT(Colours(shot, 64), 32);
+}
+
+// --- the stage --------------------------------------------------------------------------------------------
+
+// Seven bullets bought with saved money, then the shot at frame 30 (--dt fixes the moment of each frame).
+const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 8, "tap": "AddBullet"}
+{"frame": 11, "tap": "AddBullet"}
+{"frame": 14, "tap": "AddBullet"}
+{"frame": 17, "tap": "AddBullet"}
+{"frame": 20, "tap": "AddBullet"}
+{"frame": 23, "tap": "AddBullet"}
+{"frame": 30, "tap": "ShotBtn"}
+)";
+
+bool BlockGreen(Rgb c) {
+    return c.g > 150 && c.r < 120 && c.b < 90;
+}
+bool BulletRed(Rgb c) {
+    return c.r > 220 && c.g > 80 && c.g < 150 && c.b > 70 && c.b < 140;
+}
+bool GiftPink(Rgb c) {
+    return c.r > 200 && c.g < 110 && c.b > 100 && c.b < 170;
+}
+bool TileGrey(Rgb c) {
+    return Near(c, Rgb{192, 200, 207}, 14);
+}
+
+TEST_F(DesktopScreenshotTest, TheFieldStandsBeforeTheBulletsAndTheCameraFollowsThem) {
+    const auto save = [&] {
+        fs::create_directories(dir_.path() / "data");
+        test::WriteText(dir_.path() / "data" / "save.json", R"({"Money": 1000})");
+    };
+    // 15 frames after the shot: the camera has begun to turn; the numbered blocks (green, and a gift
+    // box) stand at the top, the bullets still near the board.
+    save();
+    RgbaImage early = Shoot({"Game", "--frames", "45", "--dt", "0.0166667"}, kSevenBulletsAndTheShot);
+    ASSERT_EQ(early.width, 540);
+    EXPECT_GT(Count(early, 250, 90, 440, 230, BlockGreen), 12000) << "the field's blocks";
+    EXPECT_GT(Count(early, 100, 40, 440, 230, GiftPink), 100) << "a gift-box block";
+    EXPECT_GT(Count(early, 100, 400, 440, 560, BulletRed), 4000) << "the bullets";
+    EXPECT_GT(Count(early, 100, 580, 440, 720, TileGrey), 10000) << "the board behind them";
+    // 32 frames after the shot the bullets are about to meet the blocks: the camera has moved with
+    // them, so the board has slid down to the bottom edge while the bullets stay in view.
+    fs::remove_all(dir_.path() / "data");
+    save();
+    RgbaImage flight = Shoot({"Game", "--frames", "62", "--dt", "0.0166667"}, kSevenBulletsAndTheShot);
+    EXPECT_GT(Count(flight, 100, 280, 440, 470, BlockGreen), 15000);
+    EXPECT_GT(Count(flight, 100, 490, 440, 630, BulletRed), 5000) << "seven bullets in flight";
+    EXPECT_LT(Count(flight, 100, 580, 440, 720, TileGrey), 500) << "the board left its place";
+    EXPECT_GT(Count(flight, 90, 840, 450, 960, TileGrey), 10000) << "the board at the bottom";
+}
+
+TEST_F(DesktopScreenshotTest, TheEndPanelShowsTheStagesMoneyAndTheBonusOffer) {
+    // Just before stage 5, where one bullet and its column's blocks break each other (seed 17: no gift
+    // box in its column): no gun, so the shot ends on the end panel.
+    fs::create_directories(dir_.path() / "data");
+    test::WriteText(dir_.path() / "data" / "save.json", R"({"Stage": 4})");
+    RgbaImage shot = Shoot({"Game", "--frames", "120", "--dt", "0.0166667", "--seed", "17"},
+                           "{\"frame\": 5, \"tap\": \"AddBullet\"}\n{\"frame\": 10, \"tap\": \"ShotBtn\"}\n");
+    // The stage-clear picture popped in (yellow), the rewarded offer (purple) and the next button
+    // (green), over the dimmed field.
+    EXPECT_GT(Count(shot, 80, 165, 460, 295, [](Rgb c) { return c.r > 200 && c.g > 120 && c.b < 120; }),
+              20000);
+    EXPECT_GT(Count(shot, 110, 570, 430, 670, [](Rgb c) { return c.r > 120 && c.b > 180 && c.g < 110; }),
+              15000);
+    EXPECT_GT(Count(shot, 150, 720, 390, 800, [](Rgb c) { return c.g > 140 && c.r < 130 && c.b < 150; }),
+              8000);
+    const Rgb dim = At(shot, 30, 500);
+    EXPECT_LT(dim.r + dim.g + dim.b, 180) << Show(dim);
+    // The earned money "5" and the offer's "25" in the panel's light yellow.
+    const auto light = [](Rgb c) { return c.r > 230 && c.g > 210 && c.b < 150; };
+    EXPECT_GT(Count(shot, 240, 385, 300, 435, light), 200);
+    EXPECT_GT(Count(shot, 230, 620, 310, 660, light), 200);
+}
+
+// The game's assets with ad settings that let an interstitial show at once: no pause between the
+// formats, no interval, no header bidding. The ad SDK stand-ins answer after a short delay here.
+class DesktopAdsScreenshotTest : public DesktopScreenshotTest {
+protected:
+    fs::path AdAssets() {
+        const fs::path assets = dir_.path() / "assets";
+        fs::copy(MS_ASSETS_DIR, assets, fs::copy_options::recursive);
+        const fs::path settings = assets / "CorvessaSettings" / "CorvessaSettings.settings.json";
+        fs::create_directories(settings.parent_path());
+        test::WriteText(settings, R"({
+  "kind": "CorvessaSettings",
+  "logLevel": "Info",
+  "adSettings": {
+    "adInitializationDelay": 0,
+    "interstitialInterval": 0,
+    "AOS_IS_AdUnitID": "is-main", "AOS_RV_AdUnitID": "rv-main", "AOS_BN_AdUnitID": "bn-main"
+  }
+})");
+        return assets;
+    }
+};
+
+TEST_F(DesktopAdsScreenshotTest, DrawsTheInterstitialOverlayWithItsCloseButtonOverTheGame) {
+    // The ads start at frame 10; the interstitial has loaded well before frame 150; its countdown (3 s of
+    // real time, 30 frames at the most) is over by frame 350.
+    RgbaImage shot =
+        Shoot({"Game", "--assets", AdAssets().string(), "--frames", "350"},
+              "{\"frame\": 10, \"ads\": \"Start\"}\n{\"frame\": 150, \"ads\": \"ShowInterstitial\"}\n");
+    ASSERT_EQ(shot.width, 540);
+    // The dark placeholder over the whole screen (the sky no longer shows), its white title in the
+    // middle and the light close button in the top right corner with its dark cross.
+    ExpectColor(shot, 20, 300, Rgb{31, 31, 36}, 12);
+    ExpectColor(shot, 20, 940, Rgb{31, 31, 36}, 12);
+    const int title =
+        Count(shot, 150, 360, 390, 420, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+    EXPECT_GT(title, 200);
+    ExpectColor(shot, 462, 24, Rgb{235, 235, 235}, 6);
+    const int cross = Count(shot, 456, 18, 522, 84, [](Rgb c) { return c.r < 80 && c.g < 80 && c.b < 80; });
+    EXPECT_GT(cross, 40);
+}
+
+TEST_F(DesktopAdsScreenshotTest, DrawsTheBannerStripAtTheBottomOfTheGame) {
+    RgbaImage shot = Shoot({"Game", "--assets", AdAssets().string(), "--frames", "90"},
+                           "{\"frame\": 10, \"ads\": \"Start\"}\n");
+    ASSERT_EQ(shot.width, 540);
+    // 320 x 50 points at 1.5 pixels a point, centred at the bottom: yellow, with its dark label.
+    ExpectColor(shot, 40, 950, Rgb{250, 204, 51}, 6);
+    ExpectColor(shot, 500, 890, Rgb{250, 204, 51}, 6);
+    const int label = Count(shot, 30, 885, 510, 960, [](Rgb c) { return c.r < 90 && c.g < 90; });
+    EXPECT_GT(label, 150);
+    // Beside and above it, the game shows.
+    const Rgb strip{250, 204, 51};
+    EXPECT_FALSE(Near(At(shot, 10, 950), strip, 40)) << Show(At(shot, 10, 950));
+    EXPECT_FALSE(Near(At(shot, 270, 860), strip, 40)) << Show(At(shot, 270, 860));
+    EXPECT_GT(Colours(shot, 8), 3) << "only the strip on a blank screen";
 }
 
 TEST(DesktopPlayer, WithoutADisplaySaysSoInOneLineAndPointsToTheHeadlessRunner) {
