@@ -25,8 +25,8 @@ FrameRenderer::FrameRenderer(std::filesystem::path defaultFont) : texts_(std::mo
 
 bool FrameRenderer::Init(std::string& error) {
     textures_.Init();
-    if (!batch_.Init(error)) return false;
-    if (!scene_.Init(error)) return false;
+    if (!batch_.Init(textures_.white(), error)) return false;
+    if (!scene_.Init(textures_.white(), error)) return false;
     return true;
 }
 

@@ -31,6 +31,16 @@ void main() {
 }
 )";
 
+// For the plain white texture: its texels are all 1, so the tint alone is the same picture.
+const char* kPlainFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 }  // namespace
 
 SpriteBatch::~SpriteBatch() {
@@ -38,10 +48,13 @@ SpriteBatch::~SpriteBatch() {
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
 }
 
-bool SpriteBatch::Init(std::string& error) {
+bool SpriteBatch::Init(unsigned plainTexture, std::string& error) {
+    plainTexture_ = plainTexture;
     if (!program_.Build(kVertex, kFragment, error)) return false;
+    if (!plainProgram_.Build(kVertex, kPlainFragment, error)) return false;
     uMatrix_ = program_.Uniform("uMatrix");
     uTexture_ = program_.Uniform("uTexture");
+    uPlainMatrix_ = plainProgram_.Uniform("uMatrix");
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);
     gl::BindVertexArray(vao_);
@@ -82,11 +95,16 @@ void SpriteBatch::Quad(unsigned texture, const Vertex& a, const Vertex& b, const
 
 void SpriteBatch::Flush() {
     if (vertices_.empty()) return;
-    program_.Use();
-    ShaderProgram::Set(uMatrix_, matrix_);
-    ShaderProgram::Set(uTexture_, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, texture_);
+    if (texture_ == plainTexture_) {
+        plainProgram_.Use();
+        ShaderProgram::Set(uPlainMatrix_, matrix_);
+    } else {
+        program_.Use();
+        ShaderProgram::Set(uMatrix_, matrix_);
+        ShaderProgram::Set(uTexture_, 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, texture_);
+    }
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh store each time: the driver need not wait for draws still reading the last one.

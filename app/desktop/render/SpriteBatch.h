@@ -25,8 +25,9 @@ public:
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-    // Makes the program and buffers; false with `error` set when the program does not build.
-    bool Init(std::string& error);
+    // Makes the programs and buffers; false with `error` set when a program does not build.
+    // `plainTexture` is the plain white texture: triangles on it are drawn without sampling.
+    bool Init(unsigned plainTexture, std::string& error);
     // Starts drawing with `matrix` (world or screen to clip space); draws what was gathered first.
     void Begin(const glm::mat4& matrix);
     // Adds a triangle on `texture`; a different texture than the last draws what was gathered.
@@ -41,8 +42,11 @@ public:
 
 private:
     ShaderProgram program_;
+    ShaderProgram plainProgram_;
     int uMatrix_ = -1;
     int uTexture_ = -1;
+    int uPlainMatrix_ = -1;
+    unsigned plainTexture_ = 0;
     unsigned vao_ = 0, vbo_ = 0;
     unsigned texture_ = 0;
     glm::mat4 matrix_{1.0f};
