@@ -364,16 +364,15 @@ void Physics::Simulate() {
     UpdateShapes();
     BuildGrid();
     FindPairs();
-    // Pairs that overlap now and did not in the last pass begin a contact.
+    // Pairs that overlap now and did not in the last pass begin a contact, in id order.
     fresh_.clear();
-    size_t j = 0;
-    for (const Pair& p : current_) {
-        while (j < previous_.size() && PairLess(previous_[j].a, previous_[j].b, p.a, p.b)) ++j;
-        if (j < previous_.size() && previous_[j].a == p.a && previous_[j].b == p.b) continue;
-        fresh_.push_back(p);
-    }
+    for (const Pair& p : current_)
+        if (!WasOverlapping(p)) fresh_.push_back(p);
+    std::sort(fresh_.begin(), fresh_.end(),
+              [](const Pair& x, const Pair& y) { return PairLess(x.a, x.b, y.a, y.b); });
     previous_.swap(current_);
     current_.clear();
+    IndexPrevious();
     if (swept_) {
         // By the moment met, ties kept in id order: an insertion sort, stable and without a buffer.
         for (size_t i = 1; i < fresh_.size(); ++i) {
@@ -465,7 +464,7 @@ void Physics::BuildGrid() {
     cellSize_ = kCellsPerSize * *mid;
     if (!std::isfinite(cellSize_)) cellSize_ = 1.0f;  // most colliders span everything: all go large
     cellSize_ = std::max(cellSize_, 1e-3f);           // points: cells of a thousandth of a unit
-    size_t total = 0;                                 // cells covered by the colliders that enter the grid
+    size_t perGroup[4] = {0, 0, 0, 0};  // cells covered by the colliders that enter the grid, by group
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
         p.cell[0] = CellOf(p.min[u], cellSize_);
@@ -477,21 +476,23 @@ void Physics::BuildGrid() {
             p.flags |= kLarge;
             large_.push_back(i);
         } else {
-            total += static_cast<size_t>(covered);
+            perGroup[p.group] += static_cast<size_t>(covered);
         }
     }
+    const size_t total = perGroup[0] + perGroup[1] + perGroup[2] + perGroup[3];
     // With room to spare, so that a steady scene whose count wavers a little allocates nothing.
     if (cells_.capacity() < total) cells_.reserve(total + total / 4);
     if (sortedCells_.capacity() < total) sortedCells_.reserve(total + total / 4);
-    // The cells group by group, so that the stable sort below keeps each bucket in group order.
-    for (uint8_t group = 0; group < 4; ++group) {
-        for (uint32_t i = 0; i < proxies_.size(); ++i) {
-            const Proxy& p = proxies_[i];
-            if (p.group != group || (p.flags & kLarge)) continue;
-            for (int32_t y = p.cell[1]; y <= p.cell[3]; ++y)
-                for (int32_t x = p.cell[0]; x <= p.cell[2]; ++x)
-                    cells_.push_back({x, y, p.cell[0], p.cell[1], i, 0, group});
-        }
+    // The cells group after group, so that the stable sort below keeps each bucket in group order.
+    cells_.resize(total);
+    size_t next[4] = {0, perGroup[0], perGroup[0] + perGroup[1], perGroup[0] + perGroup[1] + perGroup[2]};
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.flags & kLarge) continue;
+        size_t& at = next[p.group];
+        for (int32_t y = p.cell[1]; y <= p.cell[3]; ++y)
+            for (int32_t x = p.cell[0]; x <= p.cell[2]; ++x)
+                cells_[at++] = {x, y, p.cell[0], p.cell[1], i, 0, p.group};
     }
     // A counting sort by bucket (a hash of the cell, about one cell a bucket).
     size_t buckets = 16;
@@ -549,8 +550,38 @@ void Physics::FindPairs() {
             if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
         }
     }
-    std::sort(current_.begin(), current_.end(),
-              [](const Pair& x, const Pair& y) { return PairLess(x.a, x.b, y.a, y.b); });
+}
+
+namespace {
+
+size_t PairSlot(uint64_t a, uint64_t b, size_t mask) {
+    uint64_t h = a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & mask;
+}
+
+}  // namespace
+
+void Physics::IndexPrevious() {
+    size_t size = 16;
+    while (size < 2 * previous_.size()) size *= 2;
+    pairIndex_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (uint32_t i = 0; i < previous_.size(); ++i) {
+        size_t k = PairSlot(previous_[i].a, previous_[i].b, mask);
+        while (pairIndex_[k] != 0) k = (k + 1) & mask;
+        pairIndex_[k] = i + 1;
+    }
+}
+
+bool Physics::WasOverlapping(const Pair& p) const {
+    if (pairIndex_.empty()) return false;
+    const size_t mask = pairIndex_.size() - 1;
+    for (size_t k = PairSlot(p.a, p.b, mask); pairIndex_[k] != 0; k = (k + 1) & mask) {
+        const Pair& q = previous_[pairIndex_[k] - 1];
+        if (q.a == p.a && q.b == p.b) return true;
+    }
+    return false;
 }
 
 void Physics::TestPair(const Proxy& pa, const Proxy& pb) {

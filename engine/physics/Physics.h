@@ -126,6 +126,10 @@ private:
     void FindPairs();
     // Tests a candidate pair of proxies (bounds already overlapping) and records it when it is a contact.
     void TestPair(const Proxy& a, const Proxy& b);
+    // Indexes previous_ by pair for WasOverlapping.
+    void IndexPrevious();
+    // Whether the pair was overlapping as of the last pass.
+    bool WasOverlapping(const Pair& p) const;
     void Dispatch();
     // Delivers one side of a pair; false when the pair is no longer deliverable.
     bool Deliver(ObjectId self, ObjectId other);
@@ -139,7 +143,8 @@ private:
     std::vector<CellEntry> sortedCells_;  // the same by bucket, each bucket in group order
     std::vector<uint32_t> bucketEnd_;     // where each bucket ends in sortedCells_
     std::vector<float> sizes_;            // scratch for the cell size
-    std::vector<Pair> previous_;          // pairs overlapping as of the last pass, sorted
+    std::vector<Pair> previous_;          // pairs overlapping as of the last pass
+    std::vector<uint32_t> pairIndex_;     // previous_ by a hash of the pair: index + 1, 0 for none
     std::vector<Pair> current_;
     std::vector<Pair> fresh_;  // pairs that began in this pass, sorted
     std::vector<ObjectId> deliverTo_;
