@@ -357,10 +357,10 @@ void Physics::Unregister(Collider& c) {
 
 void Physics::Simulate() {
     if (dispatching_) return;
-    // Room for this pass's pairs (with some to spare), so a steady scene allocates nothing.
+    // Room for this pass's pairs, grown with plenty to spare, so that a steady scene allocates nothing.
     const size_t room = previous_.size() + previous_.size() / 4 + 16;
-    if (current_.capacity() < room) current_.reserve(room);
-    if (fresh_.capacity() < room) fresh_.reserve(room);
+    if (current_.capacity() < room) current_.reserve(2 * room);
+    if (fresh_.capacity() < room) fresh_.reserve(2 * room);
     UpdateShapes();
     BuildGrid();
     FindPairs();
@@ -480,9 +480,9 @@ void Physics::BuildGrid() {
         }
     }
     const size_t total = perGroup[0] + perGroup[1] + perGroup[2] + perGroup[3];
-    // With room to spare, so that a steady scene whose count wavers a little allocates nothing.
-    if (cells_.capacity() < total) cells_.reserve(total + total / 4);
-    if (sortedCells_.capacity() < total) sortedCells_.reserve(total + total / 4);
+    // Grown with plenty to spare, so that a steady scene whose count wavers allocates nothing.
+    if (cells_.capacity() < total) cells_.reserve(2 * total);
+    if (sortedCells_.capacity() < total) sortedCells_.reserve(2 * total);
     // The cells group after group, so that the stable sort below keeps each bucket in group order.
     cells_.resize(total);
     size_t next[4] = {0, perGroup[0], perGroup[0] + perGroup[1], perGroup[0] + perGroup[1] + perGroup[2]};
@@ -498,6 +498,7 @@ void Physics::BuildGrid() {
     size_t buckets = 16;
     while (buckets < cells_.size()) buckets *= 2;
     const uint32_t mask = static_cast<uint32_t>(buckets - 1);
+    if (bucketEnd_.capacity() < buckets) bucketEnd_.reserve(2 * buckets);
     bucketEnd_.assign(buckets, 0);
     for (CellEntry& c : cells_) {
         c.bucket = CellHash(c.x, c.y) & mask;
@@ -565,6 +566,7 @@ size_t PairSlot(uint64_t a, uint64_t b, size_t mask) {
 void Physics::IndexPrevious() {
     size_t size = 16;
     while (size < 2 * previous_.size()) size *= 2;
+    if (pairIndex_.capacity() < size) pairIndex_.reserve(2 * size);
     pairIndex_.assign(size, 0);
     const size_t mask = size - 1;
     for (uint32_t i = 0; i < previous_.size(); ++i) {
