@@ -9,6 +9,7 @@
 #include "framework/UI_Popup.h"
 #include "gameplay/CameraManager.h"
 #include "gameplay/UI_GameScene.h"
+#include "gameplay/run/RunKinds.h"
 
 void RegisterGameKinds() {
     static const bool once = [] {
@@ -23,6 +24,7 @@ void RegisterGameKinds() {
         eng::RegisterKind<CursorManager>("CursorManager", {});
         eng::RegisterKind<CameraManager>("CameraManager",
                                          {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        RegisterRunKinds();
         return true;
     }();
     (void)once;

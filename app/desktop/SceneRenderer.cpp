@@ -164,13 +164,14 @@ void SceneRenderer::DrawBackground(const eng::Camera* camera, SpriteBatch& batch
     batch.Flush();
 }
 
-void SceneRenderer::DrawMesh(const eng::MeshRenderer& renderer, const glm::mat4& viewProjection,
+void SceneRenderer::DrawMesh(const eng::MeshRenderer& renderer, size_t slot, const glm::mat4& viewProjection,
                              TextureCache& textures) {
     const glm::mat4 model = renderer.transform().localToWorldMatrix();
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
     if (std::abs(det) < 1e-12f || !std::isfinite(det)) return;  // flattened to nothing
-    const std::shared_ptr<eng::Material> material = renderer.material();
+    const std::shared_ptr<eng::Material> material =
+        slot < renderer.sharedMaterials.size() ? renderer.sharedMaterials[slot] : nullptr;
     const eng::Color color = material ? material->color : kMissingMaterial;
     const unsigned texture = material ? textures.GetForMaterial(material) : textures.white();
 
@@ -216,12 +217,18 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
     ShaderProgram::Set(uAmbient_, glm::vec3(ambient));
     gl::ActiveTexture(GL_TEXTURE0);
     for (eng::MeshRenderer* m : lists.meshes) {
-        const auto material = m->material();
-        if (material && material->color.a < 0.999f) {
-            if (material->color.a > 0.0f) blendItems_.push_back({0, viewDepth(*m), kKindMesh, m});
-            continue;
+        // Every slot is drawn; a renderer without materials once, in the missing-material grey.
+        const size_t slots = std::max<size_t>(m->sharedMaterials.size(), 1);
+        for (size_t slot = 0; slot < slots; ++slot) {
+            const eng::Material* material =
+                slot < m->sharedMaterials.size() ? m->sharedMaterials[slot].get() : nullptr;
+            if (material && material->color.a < 0.999f) {
+                if (material->color.a > 0.0f)
+                    blendItems_.push_back({0, viewDepth(*m), kKindMesh, m, static_cast<int>(slot)});
+                continue;
+            }
+            DrawMesh(*m, slot, viewProjection, textures);
         }
-        DrawMesh(*m, viewProjection, textures);
     }
     for (eng::SpriteRenderer* s : lists.sprites)
         if (s->sprite && s->color.a > 0)
@@ -231,10 +238,11 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
     for (eng::ParticleSystem* p : lists.particles)
         if (p->isPlaying()) blendItems_.push_back({0, viewDepth(*p), kKindParticles, p});
 
-    // Blended: lower sorting orders first, then far to near.
+    // Blended: lower sorting orders first, then far to near; the slots of one mesh in slot order.
     std::sort(blendItems_.begin(), blendItems_.end(), [](const BlendItem& a, const BlendItem& b) {
         if (a.order != b.order) return a.order < b.order;
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.slot < b.slot;
     });
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -249,7 +257,8 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             batchStarted = false;
             gl::Enable(GL_CULL_FACE);
             lit_.Use();
-            DrawMesh(*static_cast<const eng::MeshRenderer*>(item.what), viewProjection, textures);
+            DrawMesh(*static_cast<const eng::MeshRenderer*>(item.what), static_cast<size_t>(item.slot),
+                     viewProjection, textures);
             continue;
         }
         if (!batchStarted) {
@@ -295,7 +304,11 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             const glm::vec3 scale = p.transform().lossyScale();
             const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z), 1e-3f});
             const float duration = std::isfinite(p.duration) && p.duration > 0 ? p.duration : 1.0f;
-            const float life = std::clamp(duration * 0.5f, 0.3f, 1.5f);
+            const float life =
+                std::isfinite(p.startLifetime) ? std::clamp(p.startLifetime, 0.05f, 10.0f) : 1.0f;
+            const float size = std::isfinite(p.startSize) ? std::clamp(p.startSize, 0.0f, 10.0f) : 0.24f;
+            const float baseSpeed =
+                std::isfinite(p.startSpeed) ? std::clamp(p.startSpeed, 0.0f, 100.0f) : 1.75f;
             // A looping system runs on the continuous game clock (its cycle time jumps back at each
             // cycle); a single cycle on its own time, so nothing is born before it starts or after it ends.
             const float t = p.loop && engine ? static_cast<float>(engine->time().time) : p.time();
@@ -311,11 +324,13 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
                 const float rise = 0.3f + 0.7f * Hash01(seed, u, 3);
                 const float flat = std::sqrt(1 - rise * rise);
                 const glm::vec3 dir(flat * std::cos(yaw), rise, flat * std::sin(yaw));
-                const float speed = (1.0f + 1.5f * Hash01(seed, u, 4)) * s;
+                const float speed = baseSpeed * (0.6f + 0.8f * Hash01(seed, u, 4)) * s;
                 const float f = age / life;
                 const glm::vec3 c = origin + dir * speed * age;
-                const float r = 0.12f * s * (1.0f - 0.5f * f);
-                const glm::vec4 color(1.0f, 0.85f + 0.15f * Hash01(seed, u, 5), 0.5f, 1.0f - f);
+                const float r = 0.5f * size * s * (1.0f - 0.5f * f);
+                // The authored colour, each particle a shade darker or not, fading out with age.
+                const float shade = 0.85f + 0.15f * Hash01(seed, u, 5);
+                const glm::vec4 color(glm::vec3(p.startColor) * shade, p.startColor.a * (1.0f - f));
                 const glm::vec3 dx = camRight * r, dy = camUp * r;
                 batch.Quad(textures.dot(), V(c - dx - dy, {0, 1}, color), V(c + dx - dy, {1, 1}, color),
                            V(c + dx + dy, {1, 0}, color), V(c - dx + dy, {0, 0}, color));

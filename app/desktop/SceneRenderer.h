@@ -55,9 +55,13 @@ private:
         float depth;
         int kind;
         void* what;
+        int slot = 0;  // a mesh's material slot
     };
 
-    void DrawMesh(const eng::MeshRenderer& renderer, const glm::mat4& viewProjection, TextureCache& textures);
+    // One material slot of a mesh renderer. The primitives have one sub-mesh, so each slot draws the
+    // whole mesh with its material, in slot order (a later slot over an earlier one).
+    void DrawMesh(const eng::MeshRenderer& renderer, size_t slot, const glm::mat4& viewProjection,
+                  TextureCache& textures);
 
     ShaderProgram lit_;
     int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uTexture_ = -1, uLightDir_ = -1, uLightColor_ = -1,

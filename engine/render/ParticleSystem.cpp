@@ -81,6 +81,10 @@ void RegisterParticleKinds() {
                                                        Field("duration", &ParticleSystem::duration),
                                                        Field("loop", &ParticleSystem::loop),
                                                        Field("playOnAwake", &ParticleSystem::playOnAwake),
+                                                       ColorField("startColor", &ParticleSystem::startColor),
+                                                       Field("startSize", &ParticleSystem::startSize),
+                                                       Field("startLifetime", &ParticleSystem::startLifetime),
+                                                       Field("startSpeed", &ParticleSystem::startSpeed),
                                                    });
 }
 
