@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/HeadlessRunnerJournal.h"
+#include "app/ScriptPlayer.h"
 #include "app/Spinner.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Journal.h"
@@ -121,6 +122,14 @@ std::string RunnerUsage() {
         "  {{\"time\": 2.0, \"internet\": false}}   {{\"time\": 2.5, \"reachability\": \"none\"}}  (none, "
         "carrier, wifi)\n"
         "  {{\"frame\": 300, \"pause\": true}}   {{\"frame\": 320, \"focus\": false}}\n"
+        "  {{\"frame\": 30, \"tap\": \"AddBullet\"}}   (press, release the next frame, on the object of that "
+        "name)\n"
+        "  {{\"frame\": 40, \"drag\": \"Tile#0\", \"to\": \"Tile#5\", \"frames\": 20}}   (press, move, "
+        "release)\n"
+        "  {{\"frame\": 50, \"inspect\": \"MoneyText\"}}   {{\"frame\": 50, \"inspect\": \"@time\"}}   (a "
+        "journal line)\n"
+        "  \"NAME#k\" is the k-th object of that name in scene order, from 0 (taps and drags: active ones);\n"
+        "  a name that finds nothing stops the run with status 2.\n"
         "\n"
         "Exit status: 0 played; 1 the scene could not be loaded; 2 bad options, script or scene name.\n",
         DefaultAssetsDir().generic_string(), eng::DefaultDataFolder("mergeshot").generic_string());
@@ -238,6 +247,9 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
     storage.SetSaveObserver([&](const std::string& key, const nlohmann::json& value) {
         journal.Add(frame.load(), {{"save", {{"key", key}, {"value", value}}}});
     });
+    storage.SetPrefsObserver([&](const std::string& key, const nlohmann::json& value) {
+        journal.Add(frame.load(), {{"prefs", {{"key", key}, {"value", value}}}});
+    });
     engine.Service<eng::Assets>().SetRoot(options_.assetsDir);
 
     RegisterSampleKinds();
@@ -264,29 +276,36 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
         return kFailed;
     }
 
-    const auto& commands = script.commands();
-    size_t next = 0;
+    ScriptPlayer player(script);
+    const ScriptPlayer::Apply apply = [&](const ScriptCommand& cmd) {
+        engine.Guard("script command", [&] { Apply(engine, cmd); });
+    };
+    // A script naming what is not there ends the run as a bad script does.
     auto applyDue = [&](int64_t f) {
-        for (; next < commands.size() && commands[next].frame <= f; ++next) {
-            journal.Add(f, {{"input", commands[next].ToJson()}});
-            engine.Guard("script command", [&] { Apply(engine, commands[next]); });
+        try {
+            player.ApplyDue(engine, f, apply, [&](const nlohmann::json& entry) { journal.Add(f, entry); });
+            return true;
+        } catch (const ScriptError& e) {
+            journal.Add(f, {{"scriptError", e.what()}});
+            err << "headless: " << e.what() << "\n";
+            return false;
         }
     };
     auto observe = [&](int64_t f) {
         if (frameObserver_) engine.Guard("frame observer", [&] { frameObserver_(engine, f); });
     };
-    applyDue(0);
+    if (!applyDue(0)) return kBadInput;
     observe(0);
     for (int64_t f = 1; f <= options_.frames; ++f) {
         frame.store(f);
-        applyDue(f);
+        if (!applyDue(f)) return kBadInput;
         engine.Step(options_.dt);
         observe(f);
     }
-    if (next < commands.size())
+    if (player.Remaining() > 0)
         eng::Log::Warning(fmt::format(
             "Script: {} command(s) from line {} on come after the last frame ({}) and were not run",
-            commands.size() - next, commands[next].line, options_.frames));
+            player.Remaining(), player.NextLine(), options_.frames));
     journal.Add(frame.load(), {{"end", {{"frames", options_.frames}}}});
     return kDone;
 }
@@ -308,6 +327,9 @@ void HeadlessRunner::Apply(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Reachability: engine.app().reachability = cmd.reachability; break;
         case ScriptCommand::Kind::Pause: engine.SetPaused(cmd.on); break;
         case ScriptCommand::Kind::Focus: engine.SetFocus(cmd.on); break;
+        case ScriptCommand::Kind::Tap:
+        case ScriptCommand::Kind::Drag:
+        case ScriptCommand::Kind::Inspect: break;  // the ScriptPlayer turns these into the others
     }
 }
 

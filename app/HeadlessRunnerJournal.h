@@ -11,6 +11,8 @@ namespace app {
 // The headless run's journal: JSON lines, one event each, "frame" first:
 //   {"frame":12,"log":"info","text":"..."}     {"frame":10,"input":{...}}
 //   {"frame":40,"save":{"key":"Money","value":120}}   {"frame":7,"call":"audio","data":{...}}
+//   {"frame":9,"prefs":{"key":"Volume","value":3}}   (a deleted key, saved or prefs: "value":null)
+//   {"frame":50,"inspect":{"line":4,"name":"MoneyText","active":true,...}}
 // Safe to use from any thread (outside SDK stand-ins may record from their workers).
 class HeadlessRunnerJournal {
 public:

@@ -53,6 +53,39 @@ public:
         return static_cast<float>(d);
     }
 
+    ScriptTarget Target(const json& obj, const char* key, bool timeAllowed) const {
+        const json& v = obj.at(key);
+        if (!v.is_string() || v.get<std::string>().empty())
+            Fail(fmt::format("\"{}\": expected an object name such as \"AddBullet\" or \"Tile#3\", got {}",
+                             key, v.dump()));
+        ScriptTarget t;
+        t.name = v.get<std::string>();
+        t.text = t.name;
+        if (t.name == "@time") {
+            if (!timeAllowed) Fail(fmt::format("\"{}\": \"@time\" can only be inspected", key));
+            return t;
+        }
+        // "NAME#k": the digits after the last '#'. A name may hold '#' itself when no digits follow.
+        if (size_t hash = t.name.rfind('#');
+            hash != std::string::npos && hash + 1 < t.name.size() &&
+            t.name.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
+            const std::string digits = t.name.substr(hash + 1);
+            if (hash == 0) Fail(fmt::format("\"{}\": {} has no name before '#'", key, v.dump()));
+            if (digits.size() > 6)
+                Fail(fmt::format("\"{}\": the index of {} is out of range", key, v.dump()));
+            t.index = std::stoul(digits);
+            t.name.erase(hash);
+        }
+        return t;
+    }
+    int64_t Frames(const json& obj) const {
+        auto it = obj.find("frames");
+        if (it == obj.end()) Fail("a drag needs \"frames\" (frames of movement, 1 or more)");
+        if (!it->is_number_unsigned() || it->get<uint64_t>() < 1 || it->get<uint64_t>() > 100000)
+            Fail("\"frames\": expected frames of movement (1 to 100000), got " + it->dump());
+        return it->get<int64_t>();
+    }
+
 private:
     const std::string& file_;
     size_t line_;
@@ -95,16 +128,20 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
     std::string name;  // the command's key
     for (const auto& item : obj.items()) {
         const std::string& key = item.key();
-        if (key == "frame" || key == "time" || key == "x" || key == "y") continue;
+        if (key == "frame" || key == "time" || key == "x" || key == "y" || key == "to" || key == "frames")
+            continue;
         if (key != "pointer" && key != "internet" && key != "reachability" && key != "pause" &&
-            key != "focus")
+            key != "focus" && key != "tap" && key != "drag" && key != "inspect")
             r.Fail(fmt::format("unknown key \"{}\"", key));
         if (!name.empty()) r.Fail(fmt::format("one command per line (found \"{}\" and \"{}\")", name, key));
         name = key;
     }
-    if (name.empty()) r.Fail("missing a command (pointer, internet, reachability, pause or focus)");
+    if (name.empty())
+        r.Fail("missing a command (pointer, tap, drag, inspect, internet, reachability, pause or focus)");
     if (name != "pointer" && (obj.contains("x") || obj.contains("y")))
         r.Fail("\"x\" and \"y\" belong to pointer commands");
+    if (name != "drag" && (obj.contains("to") || obj.contains("frames")))
+        r.Fail("\"to\" and \"frames\" belong to drag commands");
 
     if (name == "pointer") {
         cmd.kind = ScriptCommand::Kind::Pointer;
@@ -119,6 +156,18 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
         else
             r.Fail("\"pointer\": expected \"down\", \"move\" or \"up\", got " + v.dump());
         cmd.position = {r.Coordinate(obj, "x"), r.Coordinate(obj, "y")};
+    } else if (name == "tap") {
+        cmd.kind = ScriptCommand::Kind::Tap;
+        cmd.target = r.Target(obj, "tap", false);
+    } else if (name == "drag") {
+        cmd.kind = ScriptCommand::Kind::Drag;
+        cmd.target = r.Target(obj, "drag", false);
+        if (!obj.contains("to")) r.Fail("a drag needs \"to\" (the object it ends on)");
+        cmd.to = r.Target(obj, "to", false);
+        cmd.dragFrames = r.Frames(obj);
+    } else if (name == "inspect") {
+        cmd.kind = ScriptCommand::Kind::Inspect;
+        cmd.target = r.Target(obj, "inspect", true);
     } else if (name == "internet") {
         cmd.kind = ScriptCommand::Kind::Reachability;
         cmd.reachability = r.Bool(obj, "internet") ? eng::NetworkReachability::ReachableViaLocalAreaNetwork
@@ -159,6 +208,13 @@ json ScriptCommand::ToJson() const {
         case Kind::Reachability: j["reachability"] = ReachabilityName(reachability); break;
         case Kind::Pause: j["pause"] = on; break;
         case Kind::Focus: j["focus"] = on; break;
+        case Kind::Tap: j["tap"] = target.text; break;
+        case Kind::Drag:
+            j["drag"] = target.text;
+            j["to"] = to.text;
+            j["frames"] = dragFrames;
+            break;
+        case Kind::Inspect: j["inspect"] = target.text; break;
     }
     return j;
 }
@@ -170,6 +226,7 @@ ScriptError::ScriptError(std::string file, size_t line, std::string reason)
 
 HeadlessRunnerScript HeadlessRunnerScript::Parse(std::istream& in, const std::string& file, double dt) {
     HeadlessRunnerScript script;
+    script.file_ = file;
     std::string text;
     size_t line = 0;
     while (std::getline(in, text)) {

@@ -15,9 +15,16 @@
 
 namespace app {
 
+// An object named in a script: "NAME" or "NAME#k" (k counts from 0; "NAME" is "NAME#0"), or "@time".
+struct ScriptTarget {
+    std::string name;
+    size_t index = 0;
+    std::string text;  // as the script wrote it
+};
+
 // One scripted command of a headless run.
 struct ScriptCommand {
-    enum class Kind { Pointer, Reachability, Pause, Focus };
+    enum class Kind { Pointer, Reachability, Pause, Focus, Tap, Drag, Inspect };
     enum class Pointer { Down, Move, Up };
 
     Kind kind = Kind::Pointer;
@@ -26,7 +33,10 @@ struct ScriptCommand {
     Pointer pointer = Pointer::Down;
     glm::vec2 position{0.0f};  // screen position of a pointer command
     eng::NetworkReachability reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
-    bool on = false;  // pause: paused; focus: focused
+    bool on = false;         // pause: paused; focus: focused
+    ScriptTarget target;     // tap, drag (where it starts), inspect
+    ScriptTarget to;         // drag: where it ends
+    int64_t dragFrames = 0;  // drag: frames of movement (1 or more)
 
     // The command as the journal shows it, e.g. {"line":3,"pointer":"down","x":270,"y":480}.
     nlohmann::json ToJson() const;
@@ -49,6 +59,12 @@ private:
 //   {"time": 2.0, "internet": false}                        (true: wifi, false: none)
 //   {"time": 2.5, "reachability": "carrier"}                ("none", "carrier" or "wifi")
 //   {"frame": 300, "pause": true}    {"frame": 320, "focus": false}
+//   {"frame": 30, "tap": "AddBullet"}      (press at N, release at N + 1, at the object's screen position)
+//   {"frame": 40, "drag": "Tile#0", "to": "Tile#6", "frames": 20}   (press at N on one, move over
+//                                          frames N + 1 .. N + F, release at N + F on the other)
+//   {"frame": 50, "inspect": "MoneyText"}  {"frame": 50, "inspect": "@time"}   (one journal line)
+// Names are resolved when the command is played (see ScriptPlayer): "NAME#k" is the k-th object of that
+// name in scene order, counting from 0.
 // Blank lines and lines starting with '#' are skipped. A time maps to the first frame whose real time
 // reaches it (ceil(time / dt)); commands of one frame keep their script order.
 class HeadlessRunnerScript {
@@ -60,9 +76,12 @@ public:
 
     // The commands, ordered by frame.
     const std::vector<ScriptCommand>& commands() const { return commands_; }
+    // The file name errors give.
+    const std::string& file() const { return file_; }
 
 private:
     std::vector<ScriptCommand> commands_;
+    std::string file_;
 };
 
 }  // namespace app

@@ -13,6 +13,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/HeadlessRunnerScript.h"
+#include "app/ScriptPlayer.h"
 #include "app/Spinner.h"
 #include "app/desktop/AudioOutput.h"
 #include "app/desktop/FrameRenderer.h"
@@ -63,6 +64,9 @@ void Apply(eng::Engine& engine, const app::ScriptCommand& cmd) {
         case Kind::Reachability: engine.app().reachability = cmd.reachability; break;
         case Kind::Pause: engine.SetPaused(cmd.on); break;
         case Kind::Focus: engine.SetFocus(cmd.on); break;
+        case Kind::Tap:
+        case Kind::Drag:
+        case Kind::Inspect: break;  // the ScriptPlayer turns these into the others
     }
 }
 
@@ -211,13 +215,24 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             return kExitFailed;
         }
 
-        const auto& commands = script.commands();
-        size_t next = 0;
-        auto applyDue = [&](int64_t frame) {
-            for (; next < commands.size() && commands[next].frame <= frame; ++next)
-                engine.Guard("script command", [&] { Apply(engine, commands[next]); });
+        app::ScriptPlayer player(script);
+        const app::ScriptPlayer::Apply apply = [&](const app::ScriptCommand& cmd) {
+            engine.Guard("script command", [&] { Apply(engine, cmd); });
         };
-        applyDue(0);
+        // Inspections go to the output as journal lines; a name that is not there ends the run.
+        auto applyDue = [&](int64_t frame) {
+            try {
+                player.ApplyDue(engine, frame, apply, [&](const nlohmann::json& entry) {
+                    if (entry.contains("inspect"))
+                        out << nlohmann::json{{"frame", frame}, {"inspect", entry["inspect"]}}.dump() << "\n";
+                });
+                return true;
+            } catch (const app::ScriptError& e) {
+                err << "desktop: " << e.what() << "\n";
+                return false;
+            }
+        };
+        if (!applyDue(0)) return kExitBadInput;
 
         // Room for the whole run when its length is known, else for an hour at 60 frames a second.
         const size_t samples =
@@ -331,7 +346,7 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             }
 
             ++frame;
-            applyDue(frame);
+            if (!applyDue(frame)) return kExitBadInput;
             engine.Step(dt);
             const uint64_t stepped = SDL_GetPerformanceCounter();
             const bool lastFrame = (o.frames > 0 && frame >= o.frames) || captureNext;
@@ -387,10 +402,10 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
             else
                 out << "desktop: no sound (no audio device)\n";
         }
-        if (next < commands.size())
+        if (player.Remaining() > 0)
             err << fmt::format(
                 "desktop: {} script command(s) from line {} on come after the last frame and were not run\n",
-                commands.size() - next, commands[next].line);
+                player.Remaining(), player.NextLine());
         status = kExitDone;
     } catch (const std::exception& e) {
         err << "desktop: " << e.what() << "\n";

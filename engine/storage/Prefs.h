@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/JsonFile.h"
@@ -14,6 +15,9 @@ namespace eng {
 // Not thread-safe.
 class Prefs {
 public:
+    // Told about each successful write: the key and its new value, or null when the key was deleted.
+    using Observer = std::function<void(const std::string& key, const nlohmann::json& value)>;
+
     // Name of the prefs file inside a data folder.
     static constexpr const char* kFileName = "prefs.json";
 
@@ -40,15 +44,21 @@ public:
 
     // True when `key` holds a value of any type.
     bool HasKey(const std::string& key) const { return file_.Find(key) != nullptr; }
-    // Removes `key` and writes the file.
-    bool DeleteKey(const std::string& key) { return file_.Erase(key); }
+    // Removes `key` and writes the file (the observer hears of keys that were there).
+    bool DeleteKey(const std::string& key);
     // Removes every key and writes the file.
-    bool DeleteAll() { return file_.Clear(); }
+    bool DeleteAll();
     // Writes the file now.
     bool Save() { return file_.Write(); }
 
+    // Sets the observer of writes and deletes (empty function to stop).
+    void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
+    bool Store(const std::string& key, nlohmann::json value);
+
     JsonObjectFile file_;
+    Observer observer_;
 };
 
 }  // namespace eng

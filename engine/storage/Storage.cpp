@@ -27,7 +27,10 @@ void Storage::SetFolder(std::filesystem::path folder) {
 }
 
 Prefs& Storage::prefs() {
-    if (!prefs_) prefs_ = std::make_unique<Prefs>(Prefs::InFolder(folder_));
+    if (!prefs_) {
+        prefs_ = std::make_unique<Prefs>(Prefs::InFolder(folder_));
+        if (prefsObserver_) prefs_->SetObserver(prefsObserver_);
+    }
     return *prefs_;
 }
 
@@ -42,6 +45,11 @@ SaveStore& Storage::save() {
 void Storage::SetSaveObserver(SaveStore::SaveObserver observer) {
     observer_ = std::move(observer);
     if (save_) save_->SetSaveObserver(observer_);
+}
+
+void Storage::SetPrefsObserver(Prefs::Observer observer) {
+    prefsObserver_ = std::move(observer);
+    if (prefs_) prefs_->SetObserver(prefsObserver_);
 }
 
 }  // namespace eng

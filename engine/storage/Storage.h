@@ -27,12 +27,15 @@ public:
     SaveStore& save();
     // Sees every save of the save data (kept when the folder changes).
     void SetSaveObserver(SaveStore::SaveObserver observer);
+    // Sees every write and delete of the stored preferences (kept when the folder changes).
+    void SetPrefsObserver(Prefs::Observer observer);
 
 private:
     std::filesystem::path folder_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<SaveStore> save_;
     SaveStore::SaveObserver observer_;
+    Prefs::Observer prefsObserver_;
 };
 
 // The typed save-data interface the game uses: load with a default, save at once, by string key.

@@ -304,7 +304,8 @@ void EventSystem::PointerDown(glm::vec2 position) {
     p.pointerPressRaycast = hit;
     p.eligibleForClick = true;
     p.dragging = false;
-    p.useDragThreshold = true;
+    // The threshold keeps a shaky tap on a button from dragging; a scene object follows at once.
+    p.useDragThreshold = hit.isUI;
     p.pointerDrag.Reset();
     pressed_ = true;
 

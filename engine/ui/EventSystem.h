@@ -45,8 +45,11 @@ struct PointerEventData {
     InputButton button = InputButton::Left;
     bool eligibleForClick = false;  // a release over the press target still clicks
     bool dragging = false;          // begin-drag has been sent for this press
-    bool useDragThreshold = true;   // drag begins only past the event system's pixelDragThreshold
-    int clickCount = 0;             // clicks delivered by this event system so far
+    // Drag begins only past the event system's pixelDragThreshold. Set at each press: on for a press on
+    // a UI graphic, off for one on a collider (a board object follows from the first move); a down
+    // handler may change it for its press.
+    bool useDragThreshold = true;
+    int clickCount = 0;  // clicks delivered by this event system so far
 };
 
 // Base of every handler interface.
@@ -91,7 +94,8 @@ public:
 //     the press target is that object, else the nearest click handler; the drag target is the nearest
 //     drag handler;
 //   - move (button held): hit test; once the pointer is pixelDragThreshold pixels from where it went
-//     down (at the first move when 0), OnBeginDrag then every move OnDrag to the drag target; when
+//     down (at the first move when 0, or when the press was on a collider: the threshold is for UI),
+//     OnBeginDrag then every move OnDrag to the drag target; when
 //     drag begins on another object than the press target, the press target gets OnPointerUp and the
 //     press can no longer click;
 //   - up: hit test; OnPointerUp to the press target; OnPointerClick to it when the nearest click

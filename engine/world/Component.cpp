@@ -36,6 +36,11 @@ void Component::StopRoutine(const std::string& name) {
     Engine::Get().StopRoutinesOf(*this, &name);
 }
 
+bool Component::IsRoutineRunning(const std::string& name) const {
+    const Engine* e = Engine::Current();
+    return e && e->RoutineCountOf(*this, name) > 0;
+}
+
 void Component::StopRoutine(RoutineHandle handle) {
     Engine::Get().StopRoutine(handle);
 }

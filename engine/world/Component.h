@@ -50,6 +50,9 @@ public:
     void StopRoutine(const std::string& name);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
+    // Whether a routine this component started under `name` is still running (not finished, not
+    // stopped; a routine waiting counts as running).
+    bool IsRoutineRunning(const std::string& name) const;
 
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -1001,6 +1001,14 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
     return false;
 }
 
+size_t Engine::RoutineCountOf(const Component& owner, std::string_view name) const {
+    const ObjectId id = owner.Id();
+    size_t n = 0;
+    for (auto& r : routines_)
+        if (r && r->owner == id && r->name == name && !r->stopped && !r->finished) ++n;
+    return n;
+}
+
 size_t Engine::RoutineCount() const {
     size_t n = 0;
     for (auto& r : routines_)

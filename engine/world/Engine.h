@@ -215,6 +215,8 @@ public:
     void StopRoutine(RoutineHandle handle);
     bool IsRoutineRunning(RoutineHandle handle) const;
     size_t RoutineCount() const;
+    // Routines that `owner` started under `name` and that have neither finished nor been stopped.
+    size_t RoutineCountOf(const Component& owner, std::string_view name) const;
     // Hands work to the main thread: runs at the next frame's step 2. Safe from any thread.
     void Post(std::function<void()> work);
 

@@ -155,6 +155,9 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
         if (f == 5) {
             eng::SaveData::Save("Coins", 5);
             eng::Journal::Record("audio", {{"clip", "pop"}});
+            eng::PlayerPrefs::SetInt("Volume", 3);
+            eng::PlayerPrefs::DeleteKey("Volume");
+            eng::PlayerPrefs::DeleteKey("Absent");  // nothing was there: nothing to tell
         }
     });
     std::vector<app::ScriptCommand> hooked;
@@ -172,6 +175,10 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
     auto calls = With(lines, "call");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second, json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
+    auto prefs = With(lines, "prefs");
+    ASSERT_EQ(prefs.size(), 2u);
+    EXPECT_EQ(prefs[0].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":3}})"));
+    EXPECT_EQ(prefs[1].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":null}})"));
 }
 
 TEST_F(HeadlessRunnerTest, AudioPlaysHapticsAndTheStandInsCallsAppearInTheJournal) {
@@ -286,7 +293,7 @@ TEST_F(HeadlessRunnerTest, CommandLineOptions) {
     {
         std::ostringstream out, err;
         EXPECT_EQ(app::RunHeadless({"Nowhere", assets, data}, out, err), 2);
-        EXPECT_EQ(err.str(), "headless: unknown scene 'Nowhere' (the build list has: Spin, Broken)\n");
+        EXPECT_EQ(err.str(), "headless: unknown scene 'Nowhere' (the build list has: Spin, Broken, Board)\n");
     }
     {
         std::ostringstream out, err;

@@ -404,6 +404,34 @@ TEST_F(EventSystemTest, CollidersAreHitThroughTheMainCameraWhenNoUIElementIs) {
     EXPECT_TRUE(TakeJournal().empty());
 }
 
+// A board object under the screen: a press on its collider drags from the first move (the threshold
+// is for UI), and a full-screen group over it that is not a raycast target lets its touches through
+// while the group's own buttons still take theirs.
+TEST_F(EventSystemTest, ABoardColliderDragsAtOnceThroughAGroupThatIsNoRaycastTarget) {
+    MakeCubeAndCamera();
+    ASSERT_EQ(eventSystem_->pixelDragThreshold, 10);
+    GameObject* canvas = MakeCanvas("Screen", 0);
+    GameObject* group = MakeElement("Group", canvas, {0, 0}, {540, 960}, false);
+    group->GetComponent<eng::Image>()->color = eng::colors::clear;
+    MakeElement("Button", group, {0, -400});
+
+    auto drag1px = [&](glm::vec2 at) {
+        Input::InjectPointerDown(at);
+        Step();
+        Input::InjectPointerMove(at + glm::vec2(1, 0));
+        Step();
+        Input::InjectPointerUp(at + glm::vec2(1, 0));
+        Step();
+        return TakeJournal();
+    };
+    EXPECT_EQ(drag1px(kCenter), (Lines{})) << "a transparent raycast target covers the board";
+    group->GetComponent<eng::Image>()->raycastTarget = false;
+    EXPECT_EQ(drag1px(kCenter), (Lines{"Cube.Down", "Cube.BeginDrag", "Cube.Drag(1,0)", "Cube.Up",
+                                       "Cube.Click", "Cube.EndDrag"}));
+    EXPECT_EQ(drag1px(kCenter + glm::vec2(0, -400)), (Lines{"Button.Down", "Button.Up", "Button.Click"}))
+        << "a UI press keeps the threshold: one pixel does not drag";
+}
+
 TEST_F(EventSystemTest, AWorldSpaceCanvasIsHitThroughTheCameraAndNearerThanACollider) {
     GameObject* cube = MakeCubeAndCamera();
     GameObject* world = MakeCanvas("WorldCanvas", 0);

@@ -119,6 +119,28 @@ TEST_F(RoutineTest, StopByNameStopsEveryRoutineOfThatNameOnly) {
     EXPECT_EQ(z, 3);
 }
 
+TEST_F(RoutineTest, IsRoutineRunningAsksByNameOnOneComponent) {
+    int x = 0, n = 0;
+    std::vector<int> seen;
+    eng::Component* c = Owner();
+    eng::Component* other = Owner("other");
+    EXPECT_FALSE(c->IsRoutineRunning("X"));
+    c->StartRoutine("X", Forever(&x));
+    c->StartRoutine("X", Forever(&n));
+    c->StartRoutine("Short", Count(&seen, 1));
+    EXPECT_TRUE(c->IsRoutineRunning("X"));
+    EXPECT_TRUE(c->IsRoutineRunning("Short")) << "waiting counts as running";
+    EXPECT_FALSE(other->IsRoutineRunning("X")) << "asked per component";
+    EXPECT_FALSE(c->IsRoutineRunning("x")) << "names compare exactly";
+    Step();
+    EXPECT_FALSE(c->IsRoutineRunning("Short")) << "finished";
+    c->StopRoutine("X");
+    EXPECT_FALSE(c->IsRoutineRunning("X"));
+    c->StartRoutine("X", Forever(&x));
+    c->gameObject().SetActive(false);
+    EXPECT_FALSE(c->IsRoutineRunning("X")) << "deactivation stops them";
+}
+
 eng::Routine Inner(std::vector<std::string>* log) {
     log->push_back("inner start");
     co_await eng::NextFrame{};
