@@ -2,6 +2,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/data/Fields.h"
+#include "gameplay/CameraManager.h"
 #include "gameplay/run/Gun.h"
 #include "gameplay/run/Player.h"
 #include "gameplay/run/RBullet.h"
@@ -11,6 +12,8 @@ namespace runtest {
 RunTest::RunTest() {
     eng::RegisterKind<EnableCounter>("EnableCounter", {});
     EnableCounter::count() = 0;
+    // The hub finds the camera controller when it is built (at the first accessor below).
+    engine().CreateObject("Main Camera")->AddComponent<CameraManager>();
     engine().CreateObject("@Scene")->AddComponent<TestScene>();
     green = std::make_shared<eng::Material>(eng::Color(0, 1, 0, 0.8f), "Standard");
     red = std::make_shared<eng::Material>(eng::Color(1, 0, 0, 0.8f), "Standard");

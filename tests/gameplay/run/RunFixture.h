@@ -42,9 +42,9 @@ public:
     }
 };
 
-// The run's world in small: the hub, a current scene, the materials "Green" and "Red", a pooled
-// gun-head bullet "RBullet1" (LV 1, speed 20, a 0.2 trigger sphere, counted) and the effect and money
-// templates the run makes, each pooled and empty.
+// The run's world in small: "Main Camera" with its controller, the hub, a current scene, the materials
+// "Green" and "Red", a pooled gun-head bullet "RBullet1" (LV 1, speed 20, a 0.2 trigger sphere, counted) and
+// the effect and money templates the run makes, each pooled and empty.
 class RunTest : public test::GameTest {
 protected:
     RunTest();
