@@ -1,10 +1,15 @@
 #include "engine/EngineKinds.h"
 
+#include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/data/Data.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderers.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/render/VideoPlayer.h"
+#include "engine/ui/UIKinds.h"
 
 namespace eng {
 namespace {
@@ -29,8 +34,13 @@ void RegisterEngineKinds() {
     static const bool once = [] {
         Assets::RegisterKind<GameObject>(".template.json", &LoadTemplate);
         RegisterPhysicsKinds();
+        RegisterCameraKind();
         RegisterUIKinds();
-        RegisterMediaKinds();
+        RegisterAudioKinds();
+        RegisterAnimatorKinds();
+        RegisterRendererKinds();
+        RegisterParticleKinds();
+        RegisterVideoKinds();
         return true;
     }();
     (void)once;

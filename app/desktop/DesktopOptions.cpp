@@ -1,6 +1,6 @@
 #include "app/desktop/DesktopOptions.h"
 
-#include "app/CommandLine.h"
+#include "app/runner/CommandLine.h"
 
 #include <algorithm>
 #include <charconv>

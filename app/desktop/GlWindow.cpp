@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/desktop/GlFunctions.h"
+#include "app/desktop/render/GlFunctions.h"
 
 namespace desktop {
 

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/ui/EventSystem.h"
 
 namespace eng {
 namespace {
@@ -16,7 +15,7 @@ Input& Current() {
 
 }  // namespace
 
-Input::Input(Engine& engine) : engine_(engine) {
+Input::Input(Engine& engine) {
     queued_.reserve(16);
     frame_.reserve(16);
     engine.AddPhaseHandler(Engine::Phase::Input, [this] { Apply(); });
@@ -128,10 +127,6 @@ void Input::Apply() {
             frame_.push_back(e);
     }
     queued_.clear();
-    // State first, then delivery: handlers see this frame's pointer state.
-    if (frame_.empty()) return;
-    if (UIState* ui = engine_.FindService<UIState>(); ui && !ui->eventSystems().empty())
-        ui->eventSystems().front()->Process(frame_);
 }
 
 }  // namespace eng

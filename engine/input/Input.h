@@ -32,8 +32,8 @@ struct Touch {
 
 // The input service: the pointer state of the current frame. Events are queued with the Inject calls
 // (the desktop player feeds the same calls) and applied, in order, at the engine's Input phase of the
-// next Step; after applying them the service hands the frame's events to the current event system, so
-// pointer events are delivered within the same phase. The static members read the current engine's
+// next Step. Whoever delivers them (the UI's event system) reads frameEvents() later in the same
+// phase, so handlers see this frame's pointer state. The static members read the current engine's
 // service (made on first use).
 class Input final : public EngineService {
 public:
@@ -77,7 +77,6 @@ public:
 private:
     void Apply();
 
-    Engine& engine_;
     std::vector<PointerInputEvent> queued_;
     std::vector<PointerInputEvent> frame_;
     bool down_ = false;  // pressed this frame

@@ -5,7 +5,6 @@
 
 #include "engine/data/Fields.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/world/GameObject.h"
 
 namespace eng {
@@ -586,7 +585,6 @@ void RegisterPhysicsKinds() {
                                              Field("isKinematic", &Rigidbody::isKinematic),
                                              Field("useGravity", &Rigidbody::useGravity),
                                          });
-    RegisterCameraKind();
 }
 
 }  // namespace eng

@@ -119,8 +119,8 @@ private:
     bool dispatching_ = false;
 };
 
-// Registers the collider, rigidbody and camera kinds with the component registry (for data and for
-// Instantiate); the engine's kind registration calls it. Safe to call more than once.
+// Registers the collider and rigidbody kinds with the component registry (for data and for
+// Instantiate); run by RegisterEngineKinds. Safe to call more than once.
 void RegisterPhysicsKinds();
 
 }  // namespace eng

@@ -61,8 +61,8 @@ private:
     bool listed_ = false;
 };
 
-// Registers the camera kind with the component registry (for data and for Instantiate); part of
-// RegisterPhysicsKinds. Safe to call more than once.
+// Registers the camera kind with the component registry (for data and for Instantiate); run by
+// RegisterEngineKinds. Safe to call more than once.
 void RegisterCameraKind();
 
 }  // namespace eng

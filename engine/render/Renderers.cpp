@@ -1,10 +1,6 @@
 #include "engine/render/Renderers.h"
 
-#include "engine/animation/Animator.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/JsonFile.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/VideoPlayer.h"
 
 namespace eng {
 
@@ -103,14 +99,6 @@ void RegisterRendererKinds() {
                                                        Field("flipY", &SpriteRenderer::flipY),
                                                        Field("sortingOrder", &SpriteRenderer::sortingOrder),
                                                    });
-}
-
-void RegisterMediaKinds() {
-    RegisterAudioKinds();
-    RegisterAnimatorKinds();
-    RegisterRendererKinds();
-    RegisterParticleKinds();
-    RegisterVideoKinds();
 }
 
 }  // namespace eng

@@ -99,9 +99,4 @@ private:
 // "SpriteRenderer"). Idempotent; run by RegisterEngineKinds.
 void RegisterRendererKinds();
 
-// Registers every media kind: audio, animator, renderers, particle systems and video (assets and
-// components). Idempotent. Executables call it once at start so the kinds exist even when no code
-// names them.
-void RegisterMediaKinds();
-
 }  // namespace eng

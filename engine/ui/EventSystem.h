@@ -5,6 +5,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
+#include "engine/ui/GraphicRaycast.h"
+#include "engine/ui/UIState.h"
 #include "engine/world/Component.h"
 #include "engine/world/Engine.h"
 
@@ -14,22 +16,9 @@
 namespace eng {
 
 class Button;
-class Canvas;
-class Graphic;
 
 // Which pointer button an event is about (the primary pointer is Left).
 enum class InputButton { Left, Right, Middle };
-
-// What a hit test found under the pointer.
-struct RaycastResult {
-    Ref<GameObject> gameObject;      // the object hit (a graphic's or a collider's), empty when nothing
-    glm::vec3 worldPosition{0.0f};   // where it was hit, in world space
-    glm::vec2 screenPosition{0.0f};  // the pointer position tested
-    float distance = 0.0f;           // along the camera ray (0 for screen-space canvases)
-    bool isUI = false;               // hit a graphic (else a collider)
-
-    bool isValid() const { return static_cast<bool>(gameObject); }
-};
 
 // The state of the pointer as handlers see it. The event system keeps one across frames; handlers get
 // it by reference for the span of the call (objects in it are Refs, so a destroyed one reads as empty).
@@ -100,9 +89,8 @@ public:
 //     press can no longer click;
 //   - up: hit test; OnPointerUp to the press target; OnPointerClick to it when the nearest click
 //     handler under the release is that same object; OnEndDrag to the drag target when dragging.
-// Hit test: graphics of hit-testable canvases first, topmost first (screen-space overlay canvases
-// above everything, then by sorting order, then later in the hierarchy on top); then colliders through
-// the main camera. Handlers are components enabled on active objects; every handler of the chosen
+// Hit test: see GraphicRaycast (graphics of hit-testable canvases, topmost first, then colliders through
+// the main camera). Handlers are components enabled on active objects; every handler of the chosen
 // object gets the event, in component order. A handler's exception is logged and delivery goes on.
 class EventSystem final : public Component {
 public:
@@ -111,7 +99,8 @@ public:
     // The event system that delivers events on the current engine, or null.
     static EventSystem* current();
 
-    // Delivers the events the Input service applied this frame (the Input service calls this).
+    // Delivers the events the Input service applied this frame (the UI state calls this in the Input
+    // phase, right after the Input service).
     void Process(const std::vector<PointerInputEvent>& events);
     // Hit-tests a screen point (layout pushed first). False with `out` cleared when nothing is hit.
     bool Raycast(glm::vec2 screenPosition, RaycastResult& out);
@@ -135,65 +124,24 @@ public:
     static bool Execute(GameObject* target, PointerEventData& data, void (I::*fn)(PointerEventData&),
                         const char* what);
 
-    // Joins the engine's event systems (the first enabled one is current) and makes sure the Input
-    // service takes part in the frame.
+    // Joins the engine's event systems (the first enabled one is current); the UI state it joins makes
+    // sure the Input service takes part in the frame.
     void OnEnable() override;
     // Leaves them and forgets the press in progress without sending events.
     void OnDisable() override;
 
 private:
-    struct Candidate {
-        Graphic* graphic;
-        const Canvas* sorting;
-        int order;
-        bool overlay;
-        float distance;
-        glm::vec3 world;
-    };
     void PointerDown(glm::vec2 position);
     void PointerMove(glm::vec2 position);
     // Moves the pointer (delta, position) and hit-tests where it now is.
     RaycastResult MovePointerTo(glm::vec2 position);
     void PointerUp(glm::vec2 position);
     void Reset();
-    bool Above(const Candidate& a, const Candidate& b) const;
 
     PointerEventData pointer_;
     bool pressed_ = false;
-    std::vector<Candidate> candidates_;  // reused by every hit test
+    GraphicRaycast raycast_;
 };
-
-// Per-engine lists of the UI objects the event system works with. Components add themselves when
-// enabled and leave when disabled; nothing here owns them.
-class UIState final : public EngineService {
-public:
-    explicit UIState(Engine& engine);
-
-    // Adding twice keeps one entry; removing what is not there does nothing.
-    void Add(Graphic* g);
-    void Remove(Graphic* g);
-    void Add(Canvas* c);
-    void Remove(Canvas* c);
-    void Add(EventSystem* es);
-    void Remove(EventSystem* es);
-
-    // Enabled graphics on active objects (unordered).
-    const std::vector<Graphic*>& graphics() const { return graphics_; }
-    // Enabled canvases on active objects (unordered).
-    const std::vector<Canvas*>& canvases() const { return canvases_; }
-    // Enabled event systems on active objects, in the order they were enabled.
-    const std::vector<EventSystem*>& eventSystems() const { return eventSystems_; }
-
-private:
-    std::vector<Graphic*> graphics_;
-    std::vector<Canvas*> canvases_;
-    std::vector<EventSystem*> eventSystems_;
-};
-
-// Registers the UI component kinds with their data fields ("RectTransform", "Canvas", "CanvasScaler",
-// "GraphicRaycaster", "Image", "Text", "Text3D", "Button", "EventSystem") and the sprite and font
-// asset kinds. Safe to call more than once.
-void RegisterUIKinds();
 
 // --- template definitions ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "engine/world/Component.h"
 
 #include "engine/world/Engine.h"
+#include "engine/world/RoutineScheduler.h"
 
 namespace eng {
 
@@ -29,11 +30,11 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(std::string name, Routine routine) {
-    return Engine::Get().StartRoutineFor(*this, std::move(name), std::move(routine));
+    return Engine::Get().scheduler().StartFor(*this, std::move(name), std::move(routine));
 }
 
 void Component::StopRoutine(const std::string& name) {
-    Engine::Get().StopRoutinesOf(*this, &name);
+    Engine::Get().scheduler().StopOf(*this, &name);
 }
 
 bool Component::IsRoutineRunning(const std::string& name) const {
@@ -46,7 +47,7 @@ void Component::StopRoutine(RoutineHandle handle) {
 }
 
 void Component::StopAllRoutines() {
-    Engine::Get().StopRoutinesOf(*this, nullptr);
+    Engine::Get().scheduler().StopOf(*this, nullptr);
 }
 
 }  // namespace eng

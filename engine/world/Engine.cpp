@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "engine/EngineKinds.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/world/ComponentRegistry.h"
-#include "engine/world/RoutineState.h"
+#include "engine/world/RoutineScheduler.h"
+#include "engine/world/SceneLoader.h"
 
 namespace eng {
 namespace {
@@ -27,17 +27,16 @@ StartHooks& Hooks() {
     return hooks;
 }
 
-// Game-time sums drift by a few ulps over many frames; a wait due "now" must not slip a frame.
-constexpr double kTimeEpsilon = 1e-7;
-
 }  // namespace
 
 void RegisterStartHook(StartPoint point, std::function<void()> hook) {
     (point == StartPoint::BeforeSceneLoad ? Hooks().before : Hooks().after).push_back(std::move(hook));
 }
 
-Engine::Engine() : previous_(g_current) {
-    RegisterEngineKinds();
+Engine::Engine()
+    : loader_(std::make_unique<SceneLoader>(*this)),
+      routines_(std::make_unique<RoutineScheduler>(*this)),
+      previous_(g_current) {
     g_current = this;
     auto kept = std::make_unique<Scene>();
     kept->name_ = "DontDestroyOnLoad";
@@ -54,15 +53,7 @@ Engine::Engine() : previous_(g_current) {
 Engine::~Engine() {
     // Tear down without callbacks: routines first (their frames may hold refs), then objects.
     tearingDown_ = true;
-    // By index, each frame taken out of its record before it goes: a frame's destructors may stop or
-    // start routines.
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineState* r = routines_[i].get();
-        if (!r) continue;
-        r->stopped = true;
-        if (auto h = std::exchange(r->root, {})) h.destroy();
-    }
-    routines_.clear();
+    routines_->Clear();
     live_.clear();
     startQueue_.clear();
     while (!objects_.empty()) {
@@ -125,9 +116,9 @@ void Engine::Step(double realDt) {
     RunUpdates(false);
 
     // 6. routines
-    ResumeRoutines(static_cast<int>(WaitKind::NextFrame));
-    ResumeRoutines(static_cast<int>(WaitKind::GameTime));
-    ResumeRoutines(static_cast<int>(WaitKind::RealTime));
+    routines_->Resume(WaitKind::NextFrame);
+    routines_->Resume(WaitKind::GameTime);
+    routines_->Resume(WaitKind::RealTime);
 
     // 7. tweens
     RunPhase(Phase::Tweens, "tweens");
@@ -136,37 +127,11 @@ void Engine::Step(double realDt) {
     RunUpdates(true);
 
     // 9. end of frame
-    ResumeRoutines(static_cast<int>(WaitKind::EndOfFrame));
+    routines_->Resume(WaitKind::EndOfFrame);
     Flush();
-    if (!pendingLoads_.empty()) {
-        auto loads = std::move(pendingLoads_);
-        pendingLoads_.clear();
-        for (auto& load : loads) {
-            const RegisteredScene* scene = FindScene(load.scene);
-            if (!load.prepared) {
-                std::string error;
-                if (!scene || (scene->source.prepare && !scene->source.prepare(error))) {
-                    Log::Error(fmt::format("Scene '{}' could not be loaded: {}", load.scene,
-                                           scene ? error : "it is no longer in the build's scene list"));
-                    load.op->failed_ = true;
-                    load.op->done_ = true;
-                    load.op->progress_ = 1.0f;
-                    continue;
-                }
-                load.prepared = true;
-                load.op->progress_ = 0.9f;
-            }
-            if (load.op->allowActivation_ && load.startFrame < time_.frameCount) {
-                DoLoad(load.scene);
-                load.op->progress_ = 1.0f;
-                load.op->done_ = true;
-            } else {
-                pendingLoads_.push_back(std::move(load));
-            }
-        }
-    }
+    loader_->RunPending();
     CompactLive();
-    CompactRoutines();
+    routines_->Compact();
 
     // 10. drawing
     stepping_ = false;
@@ -419,7 +384,7 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     Ref<GameObject> self(&go);
     if (!go.building_) {
         if (!now && go.routineCount_ > 0) {
-            StopRoutinesOnObject(go.Id());
+            routines_->StopOnObject(go.Id());
         }
         for (size_t i = 0; i < go.components_.size(); ++i) {
             if (!self) return;
@@ -584,7 +549,7 @@ void Engine::Flush() {
                     for (ObjectId gid : fresh) {
                         auto* g = static_cast<GameObject*>(Object::Resolve(gid));
                         if (!g) continue;
-                        if (g->routineCount_ > 0) StopRoutinesOnObject(gid);
+                        if (g->routineCount_ > 0) routines_->StopOnObject(gid);
                         for (size_t i = 0; i < g->components_.size(); ++i) {
                             Component* c = g->components_[i].get();
                             if (c->live_) Leaves(*c);
@@ -601,7 +566,7 @@ void Engine::Flush() {
                 }
                 if (auto* root = static_cast<GameObject*>(Object::Resolve(id))) FreeObject(root);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                StopRoutinesOf(*c, nullptr);
+                routines_->StopOf(*c, nullptr);
                 if (c->live_) Leaves(*c);
                 if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
                 if (Object::Resolve(id)) FreeComponent(c);
@@ -634,7 +599,7 @@ void Engine::FreeObject(GameObject* go) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* g = *it;
         // Nothing that runs on a freed object may resume later.
-        if (g->routineCount_ > 0) StopRoutinesOnObject(g->Id());
+        if (g->routineCount_ > 0) routines_->StopOnObject(g->Id());
         for (auto& c : g->components_) {
             Component* comp = c.get();
             if (comp->live_) {
@@ -709,373 +674,54 @@ GameObject* Engine::Find(std::string_view name) const {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Scenes
+// Scenes and routines (see SceneLoader and RoutineScheduler)
 
 void Engine::RegisterScene(std::string name, int buildIndex, SceneSource source) {
-    for (auto& r : registry_)
-        if (r.name == name) {
-            r.buildIndex = buildIndex;
-            r.source = std::move(source);
-            return;
-        }
-    registry_.push_back({std::move(name), buildIndex, std::move(source)});
+    loader_->Register(std::move(name), buildIndex, std::move(source));
 }
 
 bool Engine::HasScene(std::string_view name) const {
-    return FindScene(name) != nullptr;
+    return loader_->Has(name);
 }
 
 std::string Engine::SceneNameAt(int buildIndex) const {
-    const RegisteredScene* s = FindScene(buildIndex);
-    return s ? s->name : std::string();
-}
-
-const Engine::RegisteredScene* Engine::FindScene(std::string_view name) const {
-    for (auto& r : registry_)
-        if (r.name == name) return &r;
-    return nullptr;
-}
-
-const Engine::RegisteredScene* Engine::FindScene(int buildIndex) const {
-    for (auto& r : registry_)
-        if (r.buildIndex == buildIndex) return &r;
-    return nullptr;
+    return loader_->NameAt(buildIndex);
 }
 
 bool Engine::LoadScene(std::string_view name) {
-    const RegisteredScene* scene = FindScene(name);
-    if (!scene) {
-        Log::Error(fmt::format("Scene '{}' could not be loaded: it is not in the build's scene list", name));
-        return false;
-    }
-    std::string error;
-    if (scene->source.prepare && !scene->source.prepare(error)) {
-        Log::Error(fmt::format("Scene '{}' could not be loaded: {}", scene->name, error));
-        return false;
-    }
-    if (MustDeferLoad()) {
-        // Asked for from a callback: the walk in progress must not lose its objects, so the swap
-        // happens at this frame's end, like an allowed background load.
-        auto op = std::make_shared<AsyncOperation>();
-        op->progress_ = 0.9f;
-        pendingLoads_.push_back({op, scene->name, time_.frameCount - 1, true});
-        return true;
-    }
-    return DoLoad(scene->name);
+    return loader_->Load(name);
 }
 
 bool Engine::LoadScene(int buildIndex) {
-    const RegisteredScene* scene = FindScene(buildIndex);
-    if (!scene) {
-        Log::Error(
-            fmt::format("Scene with build index {} could not be loaded: it is not in the build's scene list",
-                        buildIndex));
-        return false;
-    }
-    return LoadScene(scene->name);
+    return loader_->Load(buildIndex);
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
-    auto op = std::make_shared<AsyncOperation>();
-    const RegisteredScene* scene = FindScene(name);
-    if (!scene) {
-        Log::Error(fmt::format("Scene '{}' could not be loaded: it is not in the build's scene list", name));
-        op->failed_ = true;
-        op->done_ = true;
-        op->progress_ = 1.0f;
-        return op;
-    }
-    pendingLoads_.push_back({op, scene->name, time_.frameCount});
-    return op;
+    return loader_->LoadAsync(name);
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
-    const RegisteredScene* scene = FindScene(buildIndex);
-    if (!scene) {
-        Log::Error(
-            fmt::format("Scene with build index {} could not be loaded: it is not in the build's scene list",
-                        buildIndex));
-        auto op = std::make_shared<AsyncOperation>();
-        op->failed_ = true;
-        op->done_ = true;
-        op->progress_ = 1.0f;
-        return op;
-    }
-    return LoadSceneAsync(scene->name);
-}
-
-bool Engine::DoLoad(const std::string& name) {
-    // Single mode: everything not kept across loads goes, with its callbacks, before the new scene
-    // exists. Objects that those callbacks make in the old scenes go too (a few rounds at most).
-    for (int round = 0; round < 8; ++round) {
-        bool any = false;
-        for (size_t s = 1; s < scenes_.size(); ++s)
-            for (GameObject* root : std::vector<GameObject*>(scenes_[s]->roots_)) {
-                any = true;
-                Destroy(root);
-            }
-        if (!any) break;
-        Flush();
-    }
-    // Whatever still stands in the old scenes (made at every round) moves to the new one.
-    std::vector<GameObject*> leftovers;
-    for (size_t s = 1; s < scenes_.size(); ++s)
-        leftovers.insert(leftovers.end(), scenes_[s]->roots_.begin(), scenes_[s]->roots_.end());
-    if (!leftovers.empty())
-        Log::Warning(
-            fmt::format("Scene load: {} object(s) kept being made while the old scene went; they move on",
-                        leftovers.size()));
-    const RegisteredScene* scene = FindScene(name);
-    auto fresh = std::make_unique<Scene>();
-    fresh->name_ = name;
-    fresh->buildIndex_ = scene ? scene->buildIndex : -1;
-    fresh->loaded_ = true;
-    Scene* made = fresh.get();
-    scenes_.resize(1);
-    scenes_.push_back(std::move(fresh));
-    active_ = made;
-    for (GameObject* go : leftovers) AddRoot(*made, go);
-    if (scene && scene->source.build) {
-        SceneSource::Build build = scene->source.build;  // the build may register scenes
-        Guard("scene build", [&] { build(*this); });
-    }
-    for (GameObject* root : std::vector<GameObject*>(made->roots_)) {
-        Ref<GameObject> ref(root);
-        if (ref && root->building_) FinishBuilding(root);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Routines
-
-RoutineHandle Engine::StartRoutineFor(Component& owner, std::string name, Routine routine) {
-    if (!routine.Valid()) return {};
-    GameObject& go = owner.gameObject();
-    if (!go.activeInHierarchy() || go.IsTemplate()) {
-        Log::Error(fmt::format("Routine '{}' could not be started because the object '{}' is inactive", name,
-                               go.Name()));
-        return {};
-    }
-    auto state = std::make_unique<RoutineState>();
-    RoutineState* r = state.get();
-    r->id = nextRoutineId_++;
-    r->name = std::move(name);
-    r->owner = owner.Id();
-    r->ownerObject = go.Id();
-    r->root = routine.Release();
-    r->root.promise().state = r;
-    r->current = r->root;
-    ++go.routineCount_;
-    routines_.push_back(std::move(state));
-    RoutineHandle handle{r->id};
-    RunRoutineStep(*r);
-    return handle;
+    return loader_->LoadAsync(buildIndex);
 }
 
 RoutineHandle Engine::StartTask(Routine routine, std::string name) {
-    if (!routine.Valid()) return {};
-    auto state = std::make_unique<RoutineState>();
-    RoutineState* r = state.get();
-    r->id = nextRoutineId_++;
-    r->name = std::move(name);
-    r->root = routine.Release();
-    r->root.promise().state = r;
-    r->current = r->root;
-    routines_.push_back(std::move(state));
-    RoutineHandle handle{r->id};
-    RunRoutineStep(*r);
-    return handle;
-}
-
-void Engine::RunRoutineStep(RoutineState& r) {
-    r.wait = WaitKind::None;
-    r.until = nullptr;
-    r.running = true;
-    r.current.resume();
-    r.running = false;
-    if (r.root.done()) {
-        if (auto e = r.root.promise().error) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                LogException("routine '" + r.name + "'", ex.what());
-            } catch (...) {
-                LogException("routine '" + r.name + "'", "unknown exception");
-            }
-        }
-        r.finished = true;
-    }
-    // Finished, or stopped while it ran (by itself or by what it called).
-    if (r.finished || r.stopped) DropRecord(r);
-}
-
-void Engine::StopRecord(RoutineState& r) {
-    r.stopped = true;
-    if (!r.running) DropRecord(r);
-}
-
-void Engine::DropRecord(RoutineState& r) {
-    if (!r.root) return;
-    // Out of the record before destroying: the frame's destructors may stop routines themselves.
-    std::exchange(r.root, {}).destroy();
-    if (r.ownerObject.generation)
-        if (auto* go = static_cast<GameObject*>(Object::Resolve(r.ownerObject))) --go->routineCount_;
-    routineHoles_ = true;
-}
-
-void Engine::OnWait(RoutineState& state, int kind, double value, std::function<bool()> predicate) {
-    state.wait = static_cast<WaitKind>(kind);
-    state.waitFrame = time_.frameCount;
-    if (state.wait == WaitKind::GameTime) state.wakeAt = time_.time + value;
-    if (state.wait == WaitKind::RealTime) state.wakeAt = time_.unscaledTime + value;
-    state.until = std::move(predicate);
-}
-
-void Engine::ResumeRoutines(int kindValue) {
-    const WaitKind kind = static_cast<WaitKind>(kindValue);
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState* r = routines_[i].get();
-        if (!r || r->finished || r->stopped || r->running || !r->root) continue;
-        bool due = false;
-        switch (kind) {
-            case WaitKind::NextFrame:
-                if (r->waitFrame >= time_.frameCount) break;
-                if (r->wait == WaitKind::NextFrame) due = true;
-                if (r->wait == WaitKind::Until) {
-                    bool done = false;
-                    Guard("wait condition", [&] { done = !r->until || r->until(); });
-                    due = done;
-                }
-                break;
-            case WaitKind::GameTime:
-                due = r->wait == WaitKind::GameTime && r->waitFrame < time_.frameCount &&
-                      time_.time + kTimeEpsilon >= r->wakeAt;
-                break;
-            case WaitKind::RealTime:
-                due = r->wait == WaitKind::RealTime && r->waitFrame < time_.frameCount &&
-                      time_.unscaledTime + kTimeEpsilon >= r->wakeAt;
-                break;
-            case WaitKind::EndOfFrame: due = r->wait == WaitKind::EndOfFrame; break;
-            default: break;
-        }
-        if (!due || r->stopped) continue;
-        RunRoutineStep(*r);
-    }
-}
-
-void Engine::StopRoutinesOnObject(ObjectId object) {
-    // By index over the records present now: stopping runs frame destructors, which may start more.
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState* r = routines_[i].get();
-        if (r && r->ownerObject == object && !r->stopped && !r->finished) StopRecord(*r);
-    }
-}
-
-void Engine::StopRoutinesOf(const Component& owner, const std::string* name) {
-    const ObjectId id = owner.Id();
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState* r = routines_[i].get();
-        if (!r || r->owner != id || r->stopped || r->finished) continue;
-        if (name && r->name != *name) continue;
-        StopRecord(*r);
-    }
+    return routines_->StartTask(std::move(routine), std::move(name));
 }
 
 void Engine::StopRoutine(RoutineHandle handle) {
-    if (!handle) return;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineState* r = routines_[i].get();
-        if (!r || r->id != handle.id) continue;
-        if (!r->stopped && !r->finished) StopRecord(*r);
-        return;
-    }
+    routines_->Stop(handle);
 }
 
 bool Engine::IsRoutineRunning(RoutineHandle handle) const {
-    for (auto& r : routines_)
-        if (r && r->id == handle.id) return !r->stopped && !r->finished;
-    return false;
+    return routines_->IsRunning(handle);
 }
 
 size_t Engine::RoutineCountOf(const Component& owner, std::string_view name) const {
-    const ObjectId id = owner.Id();
-    size_t n = 0;
-    for (auto& r : routines_)
-        if (r && r->owner == id && r->name == name && !r->stopped && !r->finished) ++n;
-    return n;
+    return routines_->CountOf(owner, name);
 }
 
 size_t Engine::RoutineCount() const {
-    size_t n = 0;
-    for (auto& r : routines_)
-        if (r && !r->stopped && !r->finished) ++n;
-    return n;
-}
-
-void Engine::CompactRoutines() {
-    if (!routineHoles_) return;
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return !r || !r->root; });
-    routineHoles_ = false;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Routine promise glue
-
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
-    promise_type& p = h.promise();
-    if (p.continuation) {
-        if (p.state) p.state->current = p.continuation;
-        return p.continuation;
-    }
-    return std::noop_coroutine();
-}
-
-void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
-    RoutineState* s = promise->state;
-    if (!s) return;
-    s->current = h;
-    Engine::Get().OnWait(*s, kind, value, std::move(predicate));
-}
-
-std::coroutine_handle<> Routine::promise_type::NestedAwaiter::await_suspend(Handle parent) noexcept {
-    promise_type& cp = child.promise();
-    cp.state = parent.promise().state;
-    cp.continuation = parent;
-    if (cp.state) cp.state->current = child;
-    return child;
-}
-
-void Routine::promise_type::NestedAwaiter::await_resume() {
-    if (child && child.promise().error) std::rethrow_exception(child.promise().error);
-}
-
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
-    return {this, static_cast<int>(WaitKind::NextFrame), 0, nullptr};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
-    return {this, static_cast<int>(WaitKind::GameTime), w.seconds, nullptr};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(const WaitForSeconds* w) {
-    return {this, static_cast<int>(WaitKind::GameTime), w ? w->seconds : 0.0, nullptr};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
-    return {this, static_cast<int>(WaitKind::RealTime), w.seconds, nullptr};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitForEndOfFrame) {
-    return {this, static_cast<int>(WaitKind::EndOfFrame), 0, nullptr};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUntil w) {
-    return {this, static_cast<int>(WaitKind::Until), 0, std::move(w.done)};
-}
-Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(AsyncOperation& op) {
-    return {this, static_cast<int>(WaitKind::Until), 0, [&op] { return op.isDone(); }};
-}
-Routine::promise_type::NestedAwaiter Routine::promise_type::await_transform(Routine&& child) {
-    return NestedAwaiter{child.Release()};
+    return routines_->Count();
 }
 
 }  // namespace eng

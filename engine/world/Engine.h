@@ -17,8 +17,9 @@
 
 namespace eng {
 
-struct RoutineState;
 class Engine;
+class RoutineScheduler;
+class SceneLoader;
 
 // Base of per-engine services (physics, input, tweens, audio, ...): made on first use by
 // Engine::Service<S>() with the engine, destroyed with the engine after every object is gone.
@@ -233,28 +234,19 @@ public:
     }
     static void LogException(std::string_view where, std::string_view what);
 
-    // --- internals used by components and routines ------------------------------------------------------
-    RoutineHandle StartRoutineFor(Component& owner, std::string name, Routine routine);
-    void StopRoutinesOf(const Component& owner, const std::string* name);
-    void StopRoutinesOnObject(ObjectId object);
-    void OnWait(RoutineState& state, int kind, double value, std::function<bool()> predicate);
+private:
+    // The object lifecycle's entry points (activation, reparenting, routines) and the scene loader's
+    // reach into the scene lists.
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+    friend class SceneLoader;
+
+    RoutineScheduler& scheduler() { return *routines_; }
     void ComponentActivation(Component& c);  // brings a component's live state in line with its flags
     void SetActiveImpl(GameObject& go, bool active);
     void Reparented(GameObject& go);
     void MarkDestroyRequested(GameObject& go, bool marked);
-
-private:
-    struct RegisteredScene {
-        std::string name;
-        int buildIndex;
-        SceneSource source;
-    };
-    struct PendingLoad {
-        std::shared_ptr<AsyncOperation> op;
-        std::string scene;  // by name: the registry may grow meanwhile
-        int64_t startFrame;
-        bool prepared = false;
-    };
 
     GameObject* NewObject(std::string name, Transform* parent, bool isTemplate, bool building);
     void AddRoot(Scene& scene, GameObject* go);
@@ -275,22 +267,12 @@ private:
     void RunStarts();
     void ForgetStart(Component* c);
     void RunUpdates(bool late);
-    void ResumeRoutines(int kind);
     void Flush();
     void FreeObject(GameObject* go);
     void FreeComponent(Component* c);
     void CollectDestroyTree(GameObject* go, std::vector<GameObject*>& out);
-    bool DoLoad(const std::string& name);
-    // Whether a load asked for now must wait for the end of the frame (inside a frame or a flush).
-    bool MustDeferLoad() const { return stepping_ || flushing_; }
-    const RegisteredScene* FindScene(std::string_view name) const;
-    const RegisteredScene* FindScene(int buildIndex) const;
     void CompactLive();
-    void CompactRoutines();
     void RunPhase(Phase phase, const char* what);
-    void RunRoutineStep(RoutineState& r);
-    void StopRecord(RoutineState& r);
-    void DropRecord(RoutineState& r);
 
     TimeState time_;
     ApplicationState app_;
@@ -300,8 +282,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;        // [0] the kept scene, then loaded ones
     Scene* persistent_ = nullptr;
     Scene* active_ = nullptr;
-    std::vector<RegisteredScene> registry_;
-    std::vector<PendingLoad> pendingLoads_;
+    std::unique_ptr<SceneLoader> loader_;
 
     std::vector<Component*> live_;  // enabled components on active objects, in enable order
     bool liveHoles_ = false;
@@ -314,9 +295,7 @@ private:
     std::deque<std::vector<Transform*>> childScratch_;  // a deque: growing keeps references valid
     size_t childDepth_ = 0;
 
-    std::vector<std::unique_ptr<RoutineState>> routines_;
-    uint64_t nextRoutineId_ = 1;
-    bool routineHoles_ = false;
+    std::unique_ptr<RoutineScheduler> routines_;
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

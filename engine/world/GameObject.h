@@ -120,6 +120,8 @@ public:
 
 private:
     friend class Engine;
+    friend class RoutineScheduler;
+    friend class SceneLoader;
     friend class Transform;
     friend class Scene;
     GameObject(std::string name, bool isTemplate);

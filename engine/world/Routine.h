@@ -51,11 +51,12 @@ public:
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
+        // A plain value: a wait's predicate goes straight into the scheduler's record (HoldPredicate),
+        // so nothing the awaiter holds can be copied or destroyed twice.
         struct WaitAwaiter {
             promise_type* promise;
             int kind;
             double value;
-            std::function<bool()> predicate;
             bool await_ready() const noexcept { return false; }
             void await_suspend(Handle) noexcept;
             void await_resume() const noexcept {}
@@ -70,16 +71,22 @@ public:
             void await_resume();
         };
 
-        WaitAwaiter await_transform(NextFrame);
-        WaitAwaiter await_transform(WaitForSeconds w);
-        WaitAwaiter await_transform(WaitForSecondsRealtime w);
-        WaitAwaiter await_transform(WaitForEndOfFrame);
-        WaitAwaiter await_transform(WaitUntil w);
+        // The waits are taken by reference: a wait written inline (`co_await WaitUntil{[p] {...}}`)
+        // is never copied into a parameter, which some compilers get wrong for coroutine temporaries.
+        WaitAwaiter await_transform(const NextFrame&);
+        WaitAwaiter await_transform(const WaitForSeconds& w);
+        WaitAwaiter await_transform(const WaitForSecondsRealtime& w);
+        WaitAwaiter await_transform(const WaitForEndOfFrame&);
+        WaitAwaiter await_transform(WaitUntil&& w);
+        WaitAwaiter await_transform(const WaitUntil& w);
         // A shared wait object (one object serves any number of routines).
         WaitAwaiter await_transform(const WaitForSeconds* w);
-        // Waits until the operation is done (checked once per frame).
+        // Waits until the operation is done (checked once per frame); `op` must outlive the wait.
         WaitAwaiter await_transform(AsyncOperation& op);
         NestedAwaiter await_transform(Routine&& child);
+
+    private:
+        void HoldPredicate(std::function<bool()> predicate);
     };
 
     Routine() = default;

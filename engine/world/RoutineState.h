@@ -7,11 +7,14 @@
 
 namespace eng {
 
+class RoutineScheduler;
+
 // What a suspended routine waits for.
 enum class WaitKind : int { None = -1, NextFrame = 0, GameTime = 1, RealTime = 2, EndOfFrame = 3, Until = 4 };
 
 // The scheduler's record of one started routine (the outermost coroutine and the one to resume).
 struct RoutineState {
+    RoutineScheduler* scheduler = nullptr;
     uint64_t id = 0;
     std::string name;
     ObjectId owner;        // the component; none for a task

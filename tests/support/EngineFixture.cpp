@@ -1,5 +1,6 @@
 #include "tests/support/EngineFixture.h"
 
+#include "engine/EngineKinds.h"
 #include "engine/input/Input.h"
 #include "engine/storage/Storage.h"
 
@@ -7,6 +8,7 @@ namespace test {
 
 EngineTest::EngineTest() {
     log_ = std::make_unique<eng::LogCapture>();
+    eng::RegisterEngineKinds();
     engine_ = std::make_unique<eng::Engine>();
     // Saves and prefs of a test never leave its own folder.
     engine_->Service<eng::Storage>().SetFolder(dataDir_.path());

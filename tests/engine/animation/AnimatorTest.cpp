@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/EngineKinds.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/data/Fields.h"
@@ -29,7 +30,7 @@ public:
 class AnimatorTest : public test::EngineTest {
 protected:
     AnimatorTest() {
-        eng::RegisterMediaKinds();
+        eng::RegisterEngineKinds();
         engine().Service<eng::Assets>().SetRoot(std::filesystem::path(MS_TEST_FIXTURES_DIR) / "media");
         controller = engine().Service<eng::Assets>().Load<AnimatorController>("Popup");
         go = engine().CreateBuilding("Popup");

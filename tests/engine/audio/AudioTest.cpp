@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/EngineKinds.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Journal.h"
@@ -22,7 +23,7 @@ namespace {
 class AudioTest : public test::EngineTest {
 protected:
     AudioTest() {
-        eng::RegisterMediaKinds();
+        eng::RegisterEngineKinds();
         assets().SetRoot(std::filesystem::path(MS_TEST_FIXTURES_DIR) / "media");
         Journal::Clear();
     }

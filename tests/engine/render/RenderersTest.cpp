@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/EngineKinds.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Journal.h"
 #include "engine/data/Fields.h"
@@ -22,7 +23,7 @@ namespace {
 class RenderersTest : public test::EngineTest {
 protected:
     RenderersTest() {
-        eng::RegisterMediaKinds();
+        eng::RegisterEngineKinds();
         assets().SetRoot(std::filesystem::path(MS_TEST_FIXTURES_DIR) / "media");
         Journal::Clear();
     }

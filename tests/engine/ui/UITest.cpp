@@ -20,6 +20,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIGraphics.h"
+#include "engine/ui/UIKinds.h"
 #include "engine/world/Methods.h"
 #include "tests/support/EngineFixture.h"
 
