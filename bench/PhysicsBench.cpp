@@ -18,12 +18,15 @@
 
 namespace {
 
-// Moves its object across the field and bounces at the edges.
+// Moves its object across the field and bounces at the edges; counts its contacts (a handler, so
+// its pairs are tested).
 class Wanderer : public eng::Component {
 public:
     glm::vec3 velocity{0.0f};
     float half = 0;
+    int contacts = 0;
     void Update() override { Move(1.0f / 60.0f); }
+    void OnTriggerEnter(eng::Collider&) override { ++contacts; }
     void Move(float dt) {
         glm::vec3 p = transform().localPosition() + velocity * dt;
         for (int axis : {0, 2}) {

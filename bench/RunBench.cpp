@@ -16,8 +16,8 @@
 #include "framework/ResourceManager.h"
 #include "gameplay/CameraManager.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/Gun.h"
 #include "gameplay/run/EndingBox.h"
-#include "gameplay/run/Gun.h"
 #include "gameplay/run/PlayerController.h"
 #include "gameplay/run/RBullet.h"
 

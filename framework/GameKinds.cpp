@@ -7,7 +7,11 @@
 #include "framework/Poolable.h"
 #include "framework/UI_EventHandler.h"
 #include "framework/UI_Popup.h"
+#include "gameplay/Block.h"
+#include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/Gun.h"
+#include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
 #include "gameplay/run/RunKinds.h"
 
@@ -24,6 +28,18 @@ void RegisterGameKinds() {
         eng::RegisterKind<CursorManager>("CursorManager", {});
         eng::RegisterKind<CameraManager>("CameraManager",
                                          {eng::Field("followSpeed", &CameraManager::followSpeed)});
+        eng::RegisterKind<Tile>(
+            "Tile", {eng::Field("isBullet", &Tile::isBullet), eng::Field("isGiftBox", &Tile::isGiftBox),
+                     eng::Field("BulletLv", &Tile::BulletLv)});
+        eng::RegisterKind<Bullet>("Bullet",
+                                  {eng::Field("LV", &Bullet::LV), eng::Field("_speed", &Bullet::_speed),
+                                   eng::Field("_lvText", &Bullet::_lvText)});
+        eng::RegisterKind<Block>(
+            "Block", {eng::Field("_maxHP", &Block::_maxHP), eng::Field("HP", &Block::HP),
+                      eng::Field("BlockLv", &Block::BlockLv), eng::Field("_hpText", &Block::_hpText)});
+        eng::RegisterKind<Gun>("Gun",
+                               {eng::Field("Dmg", &Gun::Dmg), eng::Field("BulletName", &Gun::BulletName),
+                                eng::Field("ShotPos", &Gun::ShotPos)});
         RegisterRunKinds();
         return true;
     }();

@@ -1,32 +1,23 @@
 #include "services/ReviewFlow.h"
 
 #include <atomic>
-#include <deque>
-#include <mutex>
 
 #include "engine/core/Journal.h"
 #include "engine/world/Engine.h"
+#include "services/StandIns.h"
 
 namespace svc {
 namespace {
 
-struct Scripts {
-    std::mutex mutex;
-    std::deque<ReviewError> requests;
-    std::deque<ReviewError> launches;
-};
+constexpr const char* kRequest = "RequestReviewFlow";
+constexpr const char* kLaunch = "LaunchReviewFlow";
 
-Scripts& State() {
-    static Scripts s;
-    return s;
-}
-
-ReviewError Next(std::deque<ReviewError>& queue) {
-    std::lock_guard lock(State().mutex);
-    if (queue.empty()) return ReviewError::None;
-    ReviewError e = queue.front();
-    queue.pop_front();
-    return e;
+ReviewError ErrorFrom(const Answer& answer) {
+    if (answer.is_string())
+        for (ReviewError e : {ReviewError::None, ReviewError::StoreNotFound, ReviewError::RequestFailed,
+                              ReviewError::LaunchFailed, ReviewError::InvalidInfo, ReviewError::Unknown})
+            if (answer.get_ref<const std::string&>() == ReviewErrorName(e)) return e;
+    return ReviewError::Unknown;
 }
 
 std::atomic<uint64_t> g_nextToken{1};
@@ -60,25 +51,36 @@ void ReviewOperation::Complete(ReviewError error, ReviewInfo info) {
 
 std::shared_ptr<ReviewOperation> ReviewFlow::RequestReviewFlow() {
     auto op = std::make_shared<ReviewOperation>();
-    const ReviewError answer = Next(State().requests);
-    eng::Journal::Record("review", {{"call", "RequestReviewFlow"}});
-    eng::Engine::Get().Post([op, answer] {
-        ReviewInfo info;
-        if (answer == ReviewError::None) info.token = g_nextToken++;
-        eng::Journal::Record("review", {{"answer", "RequestReviewFlow"}, {"error", ReviewErrorName(answer)}});
-        op->Complete(answer, info);
+    RecordCall(Sdk::Review, kRequest);
+    // A held request is answered when the script gives its answer, on the main thread as always.
+    StandIns::TakeAnswer(Sdk::Review, kRequest, ReviewErrorName(ReviewError::None), [op](const Answer& a) {
+        const ReviewError answer = ErrorFrom(a);
+        eng::Engine::Get().Post([op, answer] {
+            ReviewInfo info;
+            if (answer == ReviewError::None) info.token = g_nextToken++;
+            RecordAnswer(Sdk::Review, kRequest, {{"error", ReviewErrorName(answer)}});
+            op->Complete(answer, info);
+        });
     });
     return op;
 }
 
 std::shared_ptr<ReviewOperation> ReviewFlow::LaunchReviewFlow(const ReviewInfo& info) {
     auto op = std::make_shared<ReviewOperation>();
-    const ReviewError answer = info.valid() ? Next(State().launches) : ReviewError::InvalidInfo;
-    eng::Journal::Record("review", {{"call", "LaunchReviewFlow"}, {"token", info.token}});
-    eng::Engine::Get().Post([op, answer] {
-        eng::Journal::Record("review", {{"answer", "LaunchReviewFlow"}, {"error", ReviewErrorName(answer)}});
-        op->Complete(answer, {});
-    });
+    RecordCall(Sdk::Review, kLaunch, {{"token", info.token}});
+    auto deliver = [op](ReviewError answer) {
+        eng::Engine::Get().Post([op, answer] {
+            RecordAnswer(Sdk::Review, kLaunch, {{"error", ReviewErrorName(answer)}});
+            op->Complete(answer, {});
+        });
+    };
+    // An invalid info fails at once and uses no scripted answer.
+    if (!info.valid()) {
+        deliver(ReviewError::InvalidInfo);
+        return op;
+    }
+    StandIns::TakeAnswer(Sdk::Review, kLaunch, ReviewErrorName(ReviewError::None),
+                         [deliver](const Answer& a) { deliver(ErrorFrom(a)); });
     return op;
 }
 
@@ -87,8 +89,7 @@ void ReviewFlow::ScriptNextRequest(bool success) {
 }
 
 void ReviewFlow::ScriptNextRequest(ReviewError error) {
-    std::lock_guard lock(State().mutex);
-    State().requests.push_back(error);
+    StandIns::Script(Sdk::Review, kRequest, ReviewErrorName(error));
 }
 
 void ReviewFlow::ScriptNextLaunch(bool success) {
@@ -96,14 +97,11 @@ void ReviewFlow::ScriptNextLaunch(bool success) {
 }
 
 void ReviewFlow::ScriptNextLaunch(ReviewError error) {
-    std::lock_guard lock(State().mutex);
-    State().launches.push_back(error);
+    StandIns::Script(Sdk::Review, kLaunch, ReviewErrorName(error));
 }
 
 void ReviewFlow::ClearScripts() {
-    std::lock_guard lock(State().mutex);
-    State().requests.clear();
-    State().launches.clear();
+    StandIns::Forget(Sdk::Review);
 }
 
 }  // namespace svc

@@ -7,8 +7,9 @@
 
 // Stand-in for the store's in-app review flow: a request for permission to show the review card, then
 // the launch of the card. Answers come on a later frame through the engine's main-thread queue,
-// success by default or as scripted. Every call and answer is recorded in the journal (channel
-// "review").
+// success by default or as scripted (through StandIns: operations "RequestReviewFlow" and
+// "LaunchReviewFlow", answers by ReviewErrorName). Every call and answer is recorded in the journal
+// (channel "review").
 namespace svc {
 
 enum class ReviewError { None, StoreNotFound, RequestFailed, LaunchFailed, InvalidInfo, Unknown };

@@ -18,6 +18,9 @@
 #include "engine/core/Log.h"
 #include "engine/data/Data.h"
 #include "engine/storage/Storage.h"
+#include "sdk/SdkState.h"
+#include "services/Analytics.h"
+#include "services/StandIns.h"
 
 #ifndef MS_ASSETS_DIR
 #define MS_ASSETS_DIR "assets"
@@ -125,6 +128,9 @@ std::string RunnerUsage() {
         "release)\n"
         "  {{\"frame\": 50, \"inspect\": \"MoneyText\"}}   {{\"frame\": 50, \"inspect\": \"@time\"}}   (a "
         "journal line)\n"
+        "  {{\"time\": 1.0, \"sdk\": \"analytics\", \"answer\": \"UnavailableMissing\"}}   (an outside SDK's "
+        "answer;\n"
+        "      \"call\" names the operation when not the SDK's main one; its calls wait for the line)\n"
         "  \"NAME#k\" is the k-th object of that name in scene order, from 0 (taps and drags: active ones);\n"
         "  a name that finds nothing stops the run with status 2.\n"
         "\n"
@@ -221,16 +227,28 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     std::atomic<int64_t> frame{0};  // read by sinks, which may run on outside SDKs' threads
     LogToJournal logs(journal, frame);
     CallsToJournal calls(journal, frame);
+    // A run is a new process for the SDK and the stand-ins; the operations the script answers wait for
+    // their lines.
+    Vellumark::SdkState::NewProcess();
+    for (const auto& cmd : script.commands())
+        if (cmd.kind == ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
+    // An answer given on a worker thread is waited for where it is given (before the scene loads, or at
+    // its script line), so it lands at the same point of every run.
+    svc::Analytics::SetWaitForAnswers(true);
     int status = kFailed;
     try {
         eng::Engine engine;
         status = Play(
             engine, script, journal, frame, [&logs] { return logs.lastError(); }, err);
+        // An answer still on a worker records into this run's journal: wait for it.
+        svc::Analytics::WaitForWorkers();
     } catch (const std::exception& e) {
         // The engine guards its callbacks; this is a fault of the run itself.
         err << "headless: " << e.what() << "\n";
         status = kFailed;
     }
+    // Calls left waiting for an answer that never came go with the run.
+    Vellumark::SdkState::NewProcess();
     journal.Flush();
     return status;
 }

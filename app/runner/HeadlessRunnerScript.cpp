@@ -128,20 +128,50 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
     std::string name;  // the command's key
     for (const auto& item : obj.items()) {
         const std::string& key = item.key();
-        if (key == "frame" || key == "time" || key == "x" || key == "y" || key == "to" || key == "frames")
+        if (key == "frame" || key == "time" || key == "x" || key == "y" || key == "to" || key == "frames" ||
+            key == "call" || key == "answer")
             continue;
         if (key != "pointer" && key != "internet" && key != "reachability" && key != "pause" &&
-            key != "focus" && key != "tap" && key != "drag" && key != "inspect")
+            key != "focus" && key != "tap" && key != "drag" && key != "inspect" && key != "sdk")
             r.Fail(fmt::format("unknown key \"{}\"", key));
         if (!name.empty()) r.Fail(fmt::format("one command per line (found \"{}\" and \"{}\")", name, key));
         name = key;
     }
     if (name.empty())
-        r.Fail("missing a command (pointer, tap, drag, inspect, internet, reachability, pause or focus)");
+        r.Fail(
+            "missing a command (pointer, tap, drag, inspect, internet, reachability, pause, focus or sdk)");
     if (name != "pointer" && (obj.contains("x") || obj.contains("y")))
         r.Fail("\"x\" and \"y\" belong to pointer commands");
     if (name != "drag" && (obj.contains("to") || obj.contains("frames")))
         r.Fail("\"to\" and \"frames\" belong to drag commands");
+    if (name != "sdk" && (obj.contains("call") || obj.contains("answer")))
+        r.Fail("\"call\" and \"answer\" belong to sdk commands");
+
+    if (name == "sdk") {
+        cmd.kind = ScriptCommand::Kind::Answer;
+        const json& v = obj["sdk"];
+        std::optional<svc::Sdk> sdk = v.is_string() ? svc::SdkFromName(v.get<std::string>()) : std::nullopt;
+        if (!sdk) {
+            std::string known;
+            for (size_t i = 0; i < svc::kSdkCount; ++i)
+                known += fmt::format("{}\"{}\"", known.empty() ? "" : ", ",
+                                     svc::SdkName(static_cast<svc::Sdk>(i)));
+            r.Fail(fmt::format("\"sdk\": expected one of {}, got {}", known, v.dump()));
+        }
+        cmd.sdk = *sdk;
+        if (obj.contains("call")) {
+            const json& c = obj["call"];
+            if (!c.is_string()) r.Fail("\"call\": expected an operation's name, got " + c.dump());
+            cmd.call = c.get<std::string>();
+        } else {
+            cmd.call = std::string(svc::StandIns::DefaultCall(cmd.sdk));
+        }
+        if (!obj.contains("answer")) r.Fail("an sdk command needs \"answer\"");
+        cmd.answer = obj["answer"];
+        if (std::string why = svc::StandIns::CheckAnswer(cmd.sdk, cmd.call, cmd.answer); !why.empty())
+            r.Fail(why);
+        return cmd;
+    }
 
     if (name == "pointer") {
         cmd.kind = ScriptCommand::Kind::Pointer;
@@ -215,6 +245,11 @@ json ScriptCommand::ToJson() const {
             j["frames"] = dragFrames;
             break;
         case Kind::Inspect: j["inspect"] = target.text; break;
+        case Kind::Answer:
+            j["sdk"] = svc::SdkName(sdk);
+            j["call"] = call;
+            j["answer"] = answer;
+            break;
     }
     return j;
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/world/Engine.h"
+#include "services/StandIns.h"
 
 namespace app {
 
@@ -24,7 +25,7 @@ struct ScriptTarget {
 
 // One scripted command of a headless run.
 struct ScriptCommand {
-    enum class Kind { Pointer, Reachability, Pause, Focus, Tap, Drag, Inspect };
+    enum class Kind { Pointer, Reachability, Pause, Focus, Tap, Drag, Inspect, Answer };
     enum class Pointer { Down, Move, Up };
 
     Kind kind = Kind::Pointer;
@@ -33,10 +34,13 @@ struct ScriptCommand {
     Pointer pointer = Pointer::Down;
     glm::vec2 position{0.0f};  // screen position of a pointer command
     eng::NetworkReachability reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
-    bool on = false;         // pause: paused; focus: focused
-    ScriptTarget target;     // tap, drag (where it starts), inspect
-    ScriptTarget to;         // drag: where it ends
-    int64_t dragFrames = 0;  // drag: frames of movement (1 or more)
+    bool on = false;                     // pause: paused; focus: focused
+    ScriptTarget target;                 // tap, drag (where it starts), inspect
+    ScriptTarget to;                     // drag: where it ends
+    int64_t dragFrames = 0;              // drag: frames of movement (1 or more)
+    svc::Sdk sdk = svc::Sdk::Analytics;  // answer: the outside SDK,
+    std::string call;                    // its operation
+    nlohmann::json answer;               // and the answer scripted for it
 
     // The command as the journal shows it, e.g. {"line":3,"pointer":"down","x":270,"y":480}.
     nlohmann::json ToJson() const;
@@ -63,6 +67,11 @@ private:
 //   {"frame": 40, "drag": "Tile#0", "to": "Tile#6", "frames": 20}   (press at N on one, move over
 //                                          frames N + 1 .. N + F, release at N + F on the other)
 //   {"frame": 50, "inspect": "MoneyText"}  {"frame": 50, "inspect": "@time"}   (one journal line)
+//   {"time": 1.0, "sdk": "analytics", "answer": "UnavailableMissing"}   (an outside SDK's answer)
+//   {"frame": 5, "sdk": "review", "call": "LaunchReviewFlow", "answer": "LaunchFailed"}
+// An sdk line scripts the answer of an outside SDK's operation ("call"; its main one when left out),
+// checked against what that operation accepts (see services/StandIns.h). The headless runner holds each
+// operation its script answers from the start, so that operation's calls wait for the line's frame.
 // Names are resolved when the command is played (see ScriptPlayer): "NAME#k" is the k-th object of that
 // name in scene order, counting from 0.
 // Blank lines and lines starting with '#' are skipped. A time maps to the first frame whose real time

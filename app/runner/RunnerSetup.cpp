@@ -4,6 +4,8 @@
 #include "engine/EngineKinds.h"
 #include "engine/input/Input.h"
 #include "framework/GameKinds.h"
+#include "sdk/Sdk.h"
+#include "services/StandIns.h"
 
 namespace app {
 
@@ -11,6 +13,7 @@ void RegisterRunnerKinds() {
     eng::RegisterEngineKinds();
     RegisterSampleKinds();
     RegisterGameKinds();
+    Vellumark::RegisterSdk();
 }
 
 void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& cmd) {
@@ -28,6 +31,7 @@ void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& cmd) {
         case ScriptCommand::Kind::Tap:
         case ScriptCommand::Kind::Drag:
         case ScriptCommand::Kind::Inspect: break;  // the ScriptPlayer turns these into the others
+        case ScriptCommand::Kind::Answer: svc::StandIns::Script(cmd.sdk, cmd.call, cmd.answer); break;
     }
 }
 

@@ -5,12 +5,12 @@
 // What the headless runner and the desktop player do the same way.
 namespace app {
 
-// Registers every kind a run can meet: the engine's, the sample kinds and the game's. Safe to call
-// again.
+// Registers every kind a run can meet: the engine's, the sample kinds and the game's, and installs the
+// SDK (its settings kind and start hooks). Safe to call again.
 void RegisterRunnerKinds();
 
 // Applies one script command to `engine`: a pointer command is injected into the input for the next
-// step, reachability, pause and focus are set at once.
+// step, reachability, pause and focus are set at once, an sdk answer is given to the stand-ins.
 void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& command);
 
 }  // namespace app

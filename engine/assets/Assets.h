@@ -59,20 +59,43 @@ public:
     // Whether a file of that kind and name exists (without loading it).
     bool Exists(std::type_index kind, std::string_view name);
 
-    // Adds an asset made in code under a name, as if loaded (tests, generated assets).
+    // Every asset of kind T whose resource path is `path` or lies in the folder `path` ("" for all),
+    // ordered by resource path. A file's resource path is its path under the root without the kind's
+    // ending, '/'-separated ("sdk/CorvessaSettings"); an added asset's is the one it was added at. Files
+    // are loaded and cached as Load does, so every query hands out the same objects; a file of another
+    // kind counts as none and one that fails to load is left out (its error logged once).
+    template <class T>
+    std::vector<std::shared_ptr<T>> LoadAll(std::string_view path) {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& a : LoadAll(typeid(T), path))
+            if (auto t = std::dynamic_pointer_cast<T>(std::move(a))) out.push_back(std::move(t));
+        return out;
+    }
+    std::vector<std::shared_ptr<Object>> LoadAll(std::type_index kind, std::string_view path);
+
+    // Adds an asset made in code under a name, as if loaded (tests, generated assets); its resource path
+    // is the name.
     void Add(std::type_index kind, std::string name, std::shared_ptr<Object> asset);
+    // Adds an asset made in code at a resource path ("folder/Name"), as if loaded from a file there; Load
+    // finds it by the path's last part. Replaces an asset of that kind at that path.
+    void AddAt(std::type_index kind, std::string resourcePath, std::shared_ptr<Object> asset);
 
     // Frees every cached asset that nobody else holds; returns how many were freed.
     size_t UnloadUnused();
     // Number of engine loads that reached a file (cache misses), for tests.
     size_t fileLoads() const { return fileLoads_; }
-    size_t cachedCount() const { return cache_.size(); }
+    size_t cachedCount() const { return byPath_.size(); }
 
     // Wraps a template root so that releasing the last holder frees the template tree.
     static std::shared_ptr<Object> HoldTemplate(GameObject* templateRoot);
 
 private:
     void Index();
+    // The resource path of a file under the root, for a kind's extension.
+    std::string ResourcePathOf(const std::filesystem::path& file, const std::string& extension) const;
+    // Loads the file (or answers the cached asset of that path); null for another kind or a failure.
+    std::shared_ptr<Object> LoadFile(std::type_index kind, const std::string& name,
+                                     const std::filesystem::path& file, const std::string& resourcePath);
     struct Key {
         std::type_index kind;
         std::string name;
@@ -89,7 +112,12 @@ private:
     bool indexed_ = false;
     // name -> files of that name (of any kind)
     std::unordered_map<std::string, std::vector<std::filesystem::path>> index_;
-    std::unordered_map<Key, std::shared_ptr<Object>, KeyHash> cache_;
+    // (kind, resource path) -> the loaded or added asset
+    std::unordered_map<Key, std::shared_ptr<Object>, KeyHash> byPath_;
+    // (kind, flat name) -> the resource path Load found for it
+    std::unordered_map<Key, std::string, KeyHash> names_;
+    // (kind, resource path) of files that hold another kind or failed to load: not read again
+    std::unordered_map<Key, bool, KeyHash> skipped_;
     size_t fileLoads_ = 0;
 };
 

@@ -422,7 +422,11 @@ void RegisterKind(std::string name, std::vector<FieldInfo> fields) {
     ComponentKind kind;
     kind.name = std::move(name);
     kind.type = typeid(T);
-    kind.create = [] { return std::unique_ptr<Component>(new T()); };
+    kind.create = [] {
+        std::unique_ptr<Component> made(new T());
+        made->SetHandlesTriggers(Component::OverridesTriggerEnter<T>());
+        return made;
+    };
     kind.fields = std::move(fields);
     ComponentRegistry::Register(std::move(kind));
 }

@@ -5,6 +5,7 @@
 
 #include "engine/data/Fields.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Sweep.h"
 #include "engine/world/GameObject.h"
 
 namespace eng {
@@ -17,6 +18,7 @@ constexpr float kTiny = 1e-12f;
 
 constexpr uint8_t kSkip = 1;     // not taking part in this pass
 constexpr uint8_t kTrigger = 2;  // the collider is a trigger
+constexpr uint8_t kHandler = 4;  // its object has a component that handles trigger contacts
 
 bool Finite(glm::vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -256,6 +258,12 @@ bool RayShape(glm::vec3 o, glm::vec3 d, const WorldShape& s, float& t, glm::vec3
     return false;
 }
 
+// Whether the collider follows a Continuous rigidbody (asked only of colliders that moved far).
+bool Continuous(const Collider& c) {
+    const Rigidbody* rb = c.attachedRigidbody();
+    return rb && rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
+}
+
 bool PairLess(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2) {
     return a1 < a2 || (a1 == a2 && b1 < b2);
 }
@@ -294,6 +302,9 @@ void Physics::Register(Collider& c) {
     e.object = &c.gameObject();
     e.colliderId = c.Id();
     e.id = c.physicsId_;
+    e.placed = false;
+    e.sweeping = false;
+    e.motion = glm::vec3(0.0f);
     // Bounds come with the next pass; until then it sorts last and takes no part.
     SlotBounds& sb = slotBounds_[slot];
     sb.flags = kSkip;
@@ -330,6 +341,15 @@ void Physics::Simulate() {
     }
     previous_.swap(current_);
     current_.clear();
+    if (swept_) {
+        // By the moment met, ties kept in id order: an insertion sort, stable and without a buffer.
+        for (size_t i = 1; i < fresh_.size(); ++i) {
+            const Pair x = fresh_[i];
+            size_t k = i;
+            for (; k > 0 && fresh_[k - 1].when > x.when; --k) fresh_[k] = fresh_[k - 1];
+            fresh_[k] = x;
+        }
+    }
     Dispatch();
 }
 
@@ -343,19 +363,35 @@ void Physics::UpdateShapes() {
         if (!e.collider) continue;
         SlotBounds& sb = slotBounds_[slot];
         const GameObject& go = *e.object;
+        e.sweeping = false;
         if (e.collider->IsDestroyRequested() || !go.activeInHierarchy()) {
             sb.flags = kSkip;  // keeps its old bounds, so the order stays nearly sorted
+            e.placed = false;
             continue;
         }
         e.shape = e.collider->worldShape();
-        const Bounds b = e.shape.bounds();
+        Bounds b = e.shape.bounds();
         if (!Finite(b.min) || !Finite(b.max)) {
             // A placement with NaN or infinity takes no part (and must not break the sort).
             sb.flags = kSkip;
             std::fill(std::begin(sb.bounds), std::end(sb.bounds), inf);
+            e.placed = false;
             continue;
         }
-        sb.flags = e.collider->isTrigger ? kTrigger : 0;
+        if (e.placed) {
+            const glm::vec3 moved = e.shape.center - e.lastCenter;
+            const float half = 0.5f * Thickness(e.shape);
+            if (glm::dot(moved, moved) > half * half && Continuous(*e.collider)) {
+                e.motion = moved;
+                e.sweeping = true;
+                b.min = glm::min(b.min, b.min - moved);
+                b.max = glm::max(b.max, b.max - moved);
+            }
+        }
+        e.lastCenter = e.shape.center;
+        e.placed = true;
+        sb.flags = static_cast<uint8_t>((e.collider->isTrigger ? kTrigger : 0) |
+                                        (go.HasTriggerHandlers() ? kHandler : 0));
         for (int i = 0; i < 3; ++i) {
             sb.bounds[i] = b.min[i] - kSlop;
             sb.bounds[3 + i] = b.max[i] + kSlop;
@@ -429,6 +465,7 @@ void Physics::SortProxies(bool full) {
 
 void Physics::FindPairs() {
     current_.clear();
+    swept_ = false;
     const size_t n = sap_.size();
     const Proxy* sap = sap_.data();
     for (size_t i = 0; i < n; ++i) {
@@ -442,15 +479,24 @@ void Physics::FindPairs() {
             const float gap = std::max(std::max(b.min1 - a.max1, a.min1 - b.max1),
                                        std::max(b.min2 - a.max2, a.min2 - b.max2));
             if (gap > 0.0f) continue;
-            if ((b.flags & kSkip) || !((a.flags | b.flags) & kTrigger)) continue;
+            if ((b.flags & kSkip) || !((a.flags | b.flags) & kTrigger) || !((a.flags | b.flags) & kHandler))
+                continue;
             const Entry& ea = entries_[a.slot];
             const Entry& eb = entries_[b.slot];
             if (ea.object == eb.object) continue;
-            if (!Overlap(ea.shape, eb.shape)) continue;
+            float when = 1.0f;
+            if (ea.sweeping || eb.sweeping) {
+                if (!SweptOverlap(ea.shape, ea.sweeping ? ea.motion : glm::vec3(0.0f), eb.shape,
+                                  eb.sweeping ? eb.motion : glm::vec3(0.0f), &when))
+                    continue;
+                swept_ = true;
+            } else if (!Overlap(ea.shape, eb.shape)) {
+                continue;
+            }
             if (ea.id < eb.id)
-                current_.push_back({ea.id, eb.id, ea.colliderId, eb.colliderId});
+                current_.push_back({ea.id, eb.id, ea.colliderId, eb.colliderId, when});
             else
-                current_.push_back({eb.id, ea.id, eb.colliderId, ea.colliderId});
+                current_.push_back({eb.id, ea.id, eb.colliderId, ea.colliderId, when});
         }
     }
     std::sort(current_.begin(), current_.end(),
@@ -581,10 +627,14 @@ void RegisterPhysicsKinds() {
                                       Field("height", &CapsuleCollider::height),
                                       Field("direction", &CapsuleCollider::direction, DirectionCodec{}),
                                   });
-    RegisterKind<Rigidbody>("Rigidbody", {
-                                             Field("isKinematic", &Rigidbody::isKinematic),
-                                             Field("useGravity", &Rigidbody::useGravity),
-                                         });
+    RegisterKind<Rigidbody>("Rigidbody",
+                            {
+                                Field("isKinematic", &Rigidbody::isKinematic),
+                                Field("useGravity", &Rigidbody::useGravity),
+                                EnumField("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
+                                          {{"Discrete", CollisionDetectionMode::Discrete},
+                                           {"Continuous", CollisionDetectionMode::Continuous}}),
+                            });
 }
 
 }  // namespace eng

@@ -27,12 +27,20 @@ struct RaycastHit {
 //     frames; the axis is the one along which the colliders are spread most (it changes only when
 //     another axis is clearly wider, since a change costs one full sort);
 //   - a candidate is a contact when at least one of the two is a trigger (no rigidbody rule), the two
-//     belong to different objects, and the shapes overlap or touch (within 0.0001 units). Box-box is
+//     belong to different objects, at least one of the two objects has a component that handles
+//     trigger contacts (Component::handlesTriggers: a field of blocks is never tested against itself),
+//     and the shapes overlap or touch (within 0.0001 units). Box-box is
 //     an exact separating-axis test, sphere and capsule tests are exact closest-point tests, and
 //     capsule-box minimises the (convex) distance along the capsule's segment numerically;
+//   - a fast mover never passes through: a collider under a Rigidbody whose collisionDetectionMode is
+//     Continuous, and that moved further than half its thinnest size since the last pass, is tested
+//     along the straight path it took (SweptOverlap, Sweep.h) and its bounds cover that path. Other
+//     colliders are tested where they stand, so a placement by code is a jump, never a path;
 //   - a pair that overlaps and did not overlap in the previous pass begins a contact; a pair that
 //     stops overlapping is forgotten and may begin again later;
-//   - new contacts are dispatched in the order of the pair's (lower, higher) physicsId: every component
+//   - new contacts are dispatched in the order of the pair's (lower, higher) physicsId (pairs met on a
+//     swept path go first by the moment they met, so a fast mover meets what lies on its path in the
+//     order it lies there): every component
 //     of the lower collider's object (disabled ones too, in component order) gets
 //     OnTriggerEnter(higher collider), then every component of the higher one's object gets
 //     OnTriggerEnter(lower collider). Before each call both sides are checked
@@ -73,8 +81,12 @@ private:
         Collider* collider = nullptr;  // null once unregistered; the slot is reused after the next pass
         GameObject* object = nullptr;
         ObjectId colliderId;
-        uint64_t id = 0;   // the collider's physicsId
-        WorldShape shape;  // this pass
+        uint64_t id = 0;             // the collider's physicsId
+        WorldShape shape;            // this pass
+        glm::vec3 lastCenter{0.0f};  // the shape's centre at the last pass that placed it
+        glm::vec3 motion{0.0f};      // the path tested this pass (zero: tested where it stands)
+        bool placed = false;         // lastCenter holds a placement
+        bool sweeping = false;       // this pass tests along `motion`
     };
     // What the sweep reads of a slot, kept apart from the entries so refreshing the sweep stays in cache.
     struct SlotBounds {
@@ -87,10 +99,12 @@ private:
         uint32_t slot;
         uint8_t flags;
     };
-    // A contact pair: physicsIds (a < b) and the colliders' object ids.
+    // A contact pair: physicsIds (a < b), the colliders' object ids, and the moment of the frame at
+    // which they met (0..1; 1 for pairs tested where they stand).
     struct Pair {
         uint64_t a, b;
         ObjectId colliderA, colliderB;
+        float when = 1.0f;
     };
 
     void Register(Collider& c);
@@ -114,6 +128,7 @@ private:
     std::vector<ObjectId> deliverTo_;
     int axis_ = 0;  // the sweep axis: 0, 1, 2 = X, Y, Z
     bool axisChanged_ = false;
+    bool swept_ = false;  // a pair of this pass was met on a swept path
     uint64_t nextId_ = 1;
     size_t registeredCount_ = 0;
     bool dispatching_ = false;

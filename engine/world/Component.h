@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -66,6 +67,21 @@ public:
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationFocus(bool focused) {}
 
+    // Whether this component's kind overrides OnTriggerEnter. Known from the kind where the component
+    // is made through AddComponent<T> or the kind registry; a component made any other way counts as
+    // a handler. Physics tests no pair of two colliders whose objects have no handler.
+    bool handlesTriggers() const { return handlesTriggers_; }
+    // The flag for kind T: false only when T provably inherits Component's empty OnTriggerEnter.
+    template <class T>
+    static constexpr bool OverridesTriggerEnter() {
+        if constexpr (requires { &T::OnTriggerEnter; })
+            return !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>;
+        else
+            return true;  // not visible from here (a private override): assume it handles contacts
+    }
+    // For factories that know the kind (the registry's, AddComponent<T>).
+    void SetHandlesTriggers(bool on) { handlesTriggers_ = on; }
+
 protected:
     Component() = default;
 
@@ -79,6 +95,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyRequested_ = false;
+    bool handlesTriggers_ = true;
     int liveIndex_ = -1;  // slot in the engine's update list
 };
 

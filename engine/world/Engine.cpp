@@ -215,6 +215,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool isTempla
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = go;
     transform->awoken_ = true;
+    transform->handlesTriggers_ = false;
     go->transform_ = transform.get();
     go->components_.push_back(std::move(transform));
     go->building_ = building || (parent && parent->gameObject().building_);
@@ -340,6 +341,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
             }
             copy->enabled_ = c->enabled_;
             copy->gameObject_ = go;
+            if (copy->handlesTriggers_) ++go->triggerHandlers_;
             map.Add(c->Id(), copy.get());
             pairs.emplace_back(c.get(), copy.get());
             go->components_.push_back(std::move(copy));
@@ -581,7 +583,10 @@ void Engine::FreeComponent(Component* c) {
     if (c->startQueued_) ForgetStart(c);
     auto& comps = c->gameObject_->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        if (c->handlesTriggers_) --c->gameObject_->triggerHandlers_;
+        comps.erase(it);
+    }
 }
 
 void Engine::FreeObject(GameObject* go) {

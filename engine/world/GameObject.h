@@ -51,6 +51,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        raw->SetHandlesTriggers(Component::OverridesTriggerEnter<T>());
         Attach(std::move(owned));
         return raw;
     }
@@ -117,6 +118,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Whether a component of this object (enabled or not) handles trigger contacts.
+    bool HasTriggerHandlers() const { return triggerHandlers_ > 0; }
 
 private:
     friend class Engine;
@@ -139,6 +142,7 @@ private:
     bool destroyCallbacksRun_ = false;  // the flush has called its OnDisable/OnDestroy
     Scene* scene_ = nullptr;            // set on root objects; children ask their root
     int routineCount_ = 0;              // routines owned by components of this object
+    int triggerHandlers_ = 0;           // components whose handlesTriggers() is set
     size_t engineIndex_ = 0;            // slot in the engine's object list
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "gameplay/GameManager.h"
-#include "gameplay/run/Gun.h"
+#include "gameplay/Gun.h"
 
 void GameManager::GunheadShot() {
     // By index, the count read again before each gun: a volley never invalidates the walk.

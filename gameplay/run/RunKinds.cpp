@@ -6,7 +6,6 @@
 #include "gameplay/run/EndingSet.h"
 #include "gameplay/run/FireRate.h"
 #include "gameplay/run/Goal.h"
-#include "gameplay/run/Gun.h"
 #include "gameplay/run/Player.h"
 #include "gameplay/run/PlayerController.h"
 #include "gameplay/run/RBullet.h"
@@ -18,8 +17,6 @@ void RegisterRunKinds() {
                                         {eng::Field("FollowSpeed", &PlayerController::FollowSpeed),
                                          eng::Field("sensitive", &PlayerController::sensitive),
                                          eng::Field("_playerChild", &PlayerController::_playerChild)});
-    eng::RegisterKind<Gun>("Gun", {eng::Field("Dmg", &Gun::Dmg), eng::Field("BulletName", &Gun::BulletName),
-                                   eng::Field("ShotPos", &Gun::ShotPos)});
     eng::RegisterKind<RBullet>("RBullet",
                                {eng::Field("LV", &RBullet::LV), eng::Field("Speed", &RBullet::Speed)});
     eng::RegisterKind<RunningBullet>("RunningBullet", {eng::Field("Speed", &RunningBullet::Speed)});

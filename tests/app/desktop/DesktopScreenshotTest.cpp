@@ -290,8 +290,61 @@ TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
     const int title =
         Count(shot, 150, 395, 390, 450, [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(title, 300);
-    // Outside it, the camera's sky (0.42, 0.68, 0.93) under the popup's 70% black.
-    ExpectColor(shot, 20, 100, Rgb{32, 52, 71}, 3);
+    // Outside it, between the screen's top bar and the board, the lit ground under the popup's 70% black.
+    ExpectColor(shot, 20, 300, Rgb{41, 56, 30}, 3);
+}
+
+// The authored Game scene after purchases: the board camera looks straight down from (0, 13, 1.5), so
+// the tile at (x, 1, z) lies at (270 + 69.3 x, 584 - 69.3 z) from the top-left of the 540 x 960 shot.
+class GameBoardScreenshotTest : public DesktopScreenshotTest {
+protected:
+    // Money enough for several purchases, everything else a first start.
+    void SeedMoney() {
+        fs::create_directories(dir_.path() / "data");
+        test::WriteText(dir_.path() / "data" / "save.json", R"({"Money": 1000})");
+    }
+    static int Column(int x) { return 270 + static_cast<int>(69.3f * static_cast<float>(x)); }
+    static int Row(int z) { return 578 - static_cast<int>(69.3f * static_cast<float>(z)); }
+    static bool Red(Rgb c) { return c.r > 190 && c.g < 150 && c.b < 150; }
+    static bool Blue(Rgb c) { return c.b > 170 && c.b > c.r + 50; }
+};
+
+TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScreen) {
+    SeedMoney();
+    RgbaImage shot = Shoot({"Game", "--frames", "60"}, R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "AddBullet"}
+{"frame": 15, "tap": "AddBullet"}
+)");
+    ASSERT_EQ(shot.width, 540);
+    // Three level-1 bullets (red) on the first three tiles of the near row; the rest of the board empty.
+    for (int x : {-2, -1, 0})
+        EXPECT_GT(Count(shot, Column(x) - 25, Row(0) - 30, Column(x) + 25, Row(0) + 30, Red), 400) << x;
+    for (int x : {1, 2}) ExpectColor(shot, Column(x), Row(0), Rgb{192, 200, 207}, 14);
+    for (int x = -2; x <= 2; ++x) ExpectColor(shot, Column(x), Row(1), Rgb{192, 200, 207}, 14);
+    // The screen: the buy button (green) and the shot button (orange) at the bottom, the purchase bar
+    // filled 3/52 from its left end, the money and the stage at the top in light text.
+    ExpectColor(shot, 250, 870, Rgb{56, 173, 89}, 10);
+    ExpectColor(shot, 505, 910, Rgb{237, 107, 46}, 10);
+    ExpectColor(shot, 30, 905, Rgb{255, 199, 51}, 12);
+    ExpectColor(shot, 120, 893, Rgb{37, 50, 50}, 12);
+    EXPECT_GT(Count(shot, 95, 25, 160, 62, [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 160; }), 150)
+        << "the money text";
+    EXPECT_GT(Count(shot, 190, 25, 350, 65, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }), 300)
+        << "the stage text";
+}
+
+TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
+    SeedMoney();
+    RgbaImage shot = Shoot({"Game", "--frames", "110"}, R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "AddBullet"}
+{"frame": 20, "drag": "Bullet1#0", "to": "Bullet1#1", "frames": 8}
+)");
+    ASSERT_EQ(shot.width, 540);
+    // The first tile is empty again; the second holds the level-2 bullet, blue, and nothing red is left.
+    ExpectColor(shot, Column(-2), Row(0), Rgb{192, 200, 207}, 14);
+    EXPECT_TRUE(Blue(At(shot, Column(-1) + 10, Row(0) - 8))) << Show(At(shot, Column(-1) + 10, Row(0) - 8));
+    EXPECT_EQ(Count(shot, 100, 440, 440, 620, Red), 0);
+    EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {

@@ -172,9 +172,12 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
     auto saves = With(lines, "save");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].second, json::parse(R"({"frame":5,"save":{"key":"Coins","value":5}})"));
-    auto calls = With(lines, "call");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second, json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
+    // Besides the SDK's start (the analytics check), only the call made at frame 5.
+    std::vector<json> audio;
+    for (const auto& [f, line] : With(lines, "call"))
+        if (line["call"] == "audio") audio.push_back(line);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0], json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
     auto prefs = With(lines, "prefs");
     ASSERT_EQ(prefs.size(), 2u);
     EXPECT_EQ(prefs[0].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":3}})"));
@@ -363,6 +366,83 @@ TEST_F(HeadlessRunnerTest, TheGameSceneStartsAndItsJournalShowsTheStartUp) {
     for (const std::string& l : LogLines(lines)) {
         EXPECT_EQ(l.find("error"), std::string::npos) << l;
         EXPECT_EQ(l.find("exception"), std::string::npos) << l;
+    }
+}
+
+// The analytics stand-in's calls of a Game run, as "<frame> <call or answer> [name or status]".
+std::vector<std::string> AnalyticsLines(const std::vector<json>& lines) {
+    std::vector<std::string> out;
+    for (const auto& [frame, l] : With(lines, "call")) {
+        if (l["call"] != "analytics") continue;
+        const json& d = l["data"];
+        std::string s =
+            std::to_string(frame) + " " +
+            (d.contains("call") ? d["call"].get<std::string>() : "answer " + d["status"].get<std::string>());
+        if (d.contains("name")) s += " " + d["name"].get<std::string>();
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(HeadlessRunnerTest, TheGameSceneJournalsTheAnalyticsStartAndAScriptCanMakeTheCheckFail) {
+    struct Case {
+        std::string script;
+        std::vector<std::string> analytics;
+        int errorLines;  // "Could not resolve all Firebase dependencies: ..."
+    };
+    const std::vector<Case> cases{
+        // The answer lands before the scene loads: the first launch's stage-0 report goes out.
+        {"",
+         {"0 CheckAndFixDependencies", "0 answer Available", "0 DefaultInstance", "0 LogEvent app_open",
+          "0 LogEvent Clear"},
+         0},
+        // The check waits for its line: the answer, and the app-open it brings, land at frame 60; the
+        // stage-0 report, sent while the scene started, was lost.
+        {R"({"time": 1.0, "sdk": "analytics", "answer": "Available"})",
+         {"0 CheckAndFixDependencies", "60 answer Available", "60 DefaultInstance", "60 LogEvent app_open"},
+         0},
+        {R"({"frame": 0, "sdk": "analytics", "answer": "UnavailableMissing"})",
+         {"0 CheckAndFixDependencies", "0 answer UnavailableMissing"},
+         1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"Game", "--frames", "90", "--data", data_.path().string()};
+        if (!c.script.empty()) {
+            args.push_back("--script");
+            args.push_back(WriteScript(c.script + "\n").string());
+        }
+        std::ostringstream out, err;
+        ASSERT_EQ(app::RunHeadless(args, out, err), 0) << err.str();
+        std::vector<json> lines = Lines(out.str());
+        EXPECT_EQ(AnalyticsLines(lines), c.analytics) << c.script;
+        int errors = 0;
+        for (const std::string& l : LogLines(lines))
+            if (l.find("error: [CORVESSA][ERROR] Could not resolve all Firebase dependencies: "
+                       "UnavailableMissing") != std::string::npos)
+                ++errors;
+        EXPECT_EQ(errors, c.errorLines) << c.script;
+    }
+}
+
+TEST_F(HeadlessRunnerTest, AnSdkLineNamesAKnownSdkAndAnAnswerItsOperationAccepts) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case c :
+         {Case{R"({"frame": 1, "sdk": "nosuch", "answer": "x"})", "expected one of \"analytics\""},
+          Case{R"({"frame": 1, "sdk": "analytics", "answer": "Maybe"})", "expected one of"},
+          Case{R"({"frame": 1, "sdk": "analytics"})", "needs \"answer\""},
+          Case{R"({"frame": 1, "sdk": "social", "answer": "Ready"})", "takes no scripted answers"},
+          Case{R"({"frame": 1, "pause": true, "answer": "x"})", "belong to sdk commands"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(app::RunHeadless({"Game", "--frames", "2", "--data", data_.path().string(), "--script",
+                                    WriteScript(std::string(c.line) + "\n").string()},
+                                   out, err),
+                  HeadlessRunner::kBadInput)
+            << c.line;
+        EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(":1:"), std::string::npos) << err.str();
     }
 }
 

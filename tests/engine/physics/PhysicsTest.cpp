@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/Fields.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Sweep.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -282,6 +284,7 @@ TEST_F(PhysicsTest, ManyMovingCollidersMatchABruteForceCount) {
     for (int i = 0; i < 120; ++i) {
         GameObject* go =
             i % 3 == 0 ? Sphere("S", vec3(pos(rng), pos(rng), 0)) : Box("B", vec3(pos(rng), pos(rng), 0));
+        Probe(go);  // pairs without a handler on either side are not tested
         colliders.push_back(go->GetComponent<Collider>());
     }
     for (int frame = 0; frame < 10; ++frame) {
@@ -599,3 +602,208 @@ TEST_F(PhysicsTest, InstantiateCopiesColliderFieldsAndTheCopyTakesPart) {
 }
 
 }  // namespace
+
+// --- pairs without handlers, fast movers ---------------------------------------------------------------
+
+TEST_F(PhysicsTest, PairsWithoutAHandlerOnEitherSideAreNotTested) {
+    // Two overlapping blocks of a field, neither with a handler: no pair. A probe on one side makes
+    // the pair count (and begin) from the next pass on; a handler added to a tree by Instantiate too.
+    GameObject* a = Box("A", vec3(0));
+    GameObject* b = Box("B", vec3(0.5f, 0, 0));
+    Step();
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 0u);
+    Probe(b);
+    Step();
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 1u);
+    EXPECT_EQ(journal.lines, (Lines{"B<-A"}));
+    // A copy of B carries the handler (its kind known to the registry); a copy of A does not.
+    eng::RegisterKind<TriggerProbe>("TriggerProbe", {});
+    journal.Clear();
+    GameObject* b2 = engine().Instantiate(*b);
+    b2->SetName("B2");
+    b2->transform().SetPosition(vec3(20, 0, 0));
+    GameObject* a2 = engine().Instantiate(*a);
+    a2->transform().SetPosition(vec3(20.5f, 0, 0));
+    GameObject* a3 = engine().Instantiate(*a);
+    a3->transform().SetPosition(vec3(40, 0, 0));
+    GameObject* a4 = engine().Instantiate(*a);
+    a4->transform().SetPosition(vec3(40.5f, 0, 0));
+    Step();
+    EXPECT_TRUE(b2->HasTriggerHandlers());
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 2u);
+    // The last handler removed: the pair is no longer tested.
+    engine().Destroy(b->GetComponent<TriggerProbe>());
+    Step(2);
+    EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), 1u);
+}
+
+TEST_F(PhysicsTest, HandlerDetectionFollowsTheKind) {
+    struct Plain : eng::Component {};
+    struct Derived : TriggerProbe {};
+    EXPECT_FALSE(eng::Component::OverridesTriggerEnter<Plain>());
+    EXPECT_FALSE(eng::Component::OverridesTriggerEnter<BoxCollider>());
+    EXPECT_TRUE(eng::Component::OverridesTriggerEnter<TriggerProbe>());
+    EXPECT_TRUE(eng::Component::OverridesTriggerEnter<Derived>());
+    GameObject* go = Make("G", vec3(0));
+    EXPECT_FALSE(go->HasTriggerHandlers());
+    go->AddComponent<Plain>();
+    go->AddComponent<BoxCollider>();
+    EXPECT_FALSE(go->HasTriggerHandlers());
+    go->AddComponent<Derived>();
+    EXPECT_TRUE(go->HasTriggerHandlers());
+}
+
+class FastMoverTest : public PhysicsTest {
+public:
+    // A row of thin trigger blocks along z (the lane), each with a handler, and a bullet that moves
+    // `speed` units per second along +z from z = -1.
+    struct Mover : eng::Component {
+        float speed = 0;
+        void Update() override { transform().Translate(vec3(0, 0, speed * eng::Time::deltaTime())); }
+    };
+    Mover* Lane(float speed, bool continuous, vec3 bulletSize = vec3(0.3f), bool sphere = false) {
+        for (int i = 0; i < 5; ++i)
+            Probe(Box("Block" + std::to_string(i), vec3(0, 0, 2.0f + 3.0f * i), vec3(1, 1, 0.2f)));
+        GameObject* bullet = sphere ? Sphere("Bullet", vec3(0, 0, -1), bulletSize.x * 0.5f)
+                                    : Box("Bullet", vec3(0, 0, -1), bulletSize);
+        auto* rb = bullet->AddComponent<eng::Rigidbody>();
+        rb->collisionDetectionMode =
+            continuous ? eng::CollisionDetectionMode::Continuous : eng::CollisionDetectionMode::Discrete;
+        auto* m = bullet->AddComponent<Mover>();
+        m->speed = speed;
+        return m;
+    }
+    // The blocks the bullet met, in the order their contacts were delivered to them.
+    Lines Hits() const {
+        Lines out;
+        for (const std::string& l : journal.lines)
+            if (l.rfind("Block", 0) == 0) out.push_back(l.substr(0, l.find('<')));
+        return out;
+    }
+};
+
+TEST_F(FastMoverTest, AContinuousMoverMeetsEveryBlockOnItsPathInPathOrder) {
+    const Lines all{"Block0", "Block1", "Block2", "Block3", "Block4"};
+    struct Case {
+        float speed;
+        double dt;
+        bool sphere;
+    };
+    // From slow (never sweeping) to crossing the whole lane in one frame; boxes and spheres.
+    for (const Case& c : {Case{10, 1.0 / 60, false}, Case{60, 1.0 / 60, false}, Case{10, 0.25, false},
+                          Case{200, 0.1, false}, Case{10, 0.25, true}, Case{500, 0.1, true}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " dt " << c.dt << " sphere " << c.sphere);
+        Lane(c.speed, true, vec3(0.3f), c.sphere);
+        const int frames = static_cast<int>(std::ceil(20.0 / (c.speed * c.dt))) + 1;
+        Step(frames, c.dt);
+        EXPECT_EQ(Hits(), all);
+        journal.Clear();
+        ClearAll();
+    }
+}
+
+TEST_F(FastMoverTest, ADiscreteMoverJumpsAndAFirstPlacementIsNoPath) {
+    // Discrete: 10 units a frame lands between blocks and meets none of them.
+    Mover* m = Lane(400, false);
+    Step(3, 0.025);
+    EXPECT_TRUE(Hits().empty());
+    ClearAll();
+    journal.Clear();
+    // Continuous, but placed by code while inactive: enabling it is a first placement, not a path.
+    m = Lane(0, true);
+    m->gameObject().SetActive(false);
+    Step();
+    m->transform().SetPosition(vec3(0, 0, 30));
+    m->gameObject().SetActive(true);
+    Step(2);
+    EXPECT_TRUE(Hits().empty());
+}
+
+TEST_F(FastMoverTest, ABulletRemovedAtItsFirstBlockMeetsNoFurtherOne) {
+    Mover* m = Lane(400, true);
+    Probe(&m->gameObject())->action = [m](Collider&) { eng::Engine::Get().Destroy(&m->gameObject()); };
+    Step(2, 0.1);
+    EXPECT_EQ(Hits(), (Lines{"Block0"}));
+}
+
+TEST(SweepTest, SweptPairsTable) {
+    auto box = [](vec3 c, vec3 half) {
+        WorldShape s;
+        s.kind = eng::ColliderShape::Box;
+        s.center = c;
+        s.halfExtents = half;
+        return s;
+    };
+    auto sphere = [](vec3 c, float r) {
+        WorldShape s;
+        s.kind = eng::ColliderShape::Sphere;
+        s.center = c;
+        s.radius = r;
+        return s;
+    };
+    auto capsule = [](vec3 p0, vec3 p1, float r) {
+        WorldShape s;
+        s.kind = eng::ColliderShape::Capsule;
+        s.p0 = p0;
+        s.p1 = p1;
+        s.center = 0.5f * (p0 + p1);
+        s.radius = r;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        WorldShape a;
+        vec3 motionA;
+        WorldShape b;
+        vec3 motionB;
+        bool met;
+        float when;  // checked when met
+    };
+    const vec3 h(0.1f);
+    const Case cases[] = {
+        {"box through box", box({0, 0, 10}, h), {0, 0, 20}, box({0, 0, 0}, vec3(0.5f)), {}, true, 0.47f},
+        {"box beside box", box({2, 0, 10}, h), {0, 0, 20}, box({0, 0, 0}, vec3(0.5f)), {}, false, 0},
+        {"box stops short", box({0, 0, -1}, h), {0, 0, 5}, box({0, 0, 0}, vec3(0.5f)), {}, false, 0},
+        {"both move, same way", box({0, 0, 10}, h), {0, 0, 20}, box({0, 0, 10.5f}, h), {0, 0, 20}, false, 0},
+        {"both move, towards", box({0, 0, 5}, h), {0, 0, 10}, box({0, 0, -5}, h), {0, 0, -10}, true, 0.49f},
+        {"diagonal through a corner",
+         box({3, 0, 3}, h),
+         {4, 0, 4},
+         box({0, 0, 0}, vec3(0.5f)),
+         {},
+         true,
+         0.1f},
+        {"diagonal past a corner", box({4, 0, 2.5f}, h), {4, 0, 4}, box({0, 0, 0}, vec3(0.5f)), {}, false, 0},
+        {"sphere through box",
+         sphere({0, 0, 10}, 0.1f),
+         {0, 0, 20},
+         box({0, 0, 0}, vec3(0.5f)),
+         {},
+         true,
+         0.47f},
+        {"box through sphere", box({0, 0, 10}, h), {0, 0, 20}, sphere({0, 0, 0}, 0.5f), {}, true, 0.47f},
+        {"capsule through box",
+         capsule({0, -0.2f, 10}, {0, 0.2f, 10}, 0.1f),
+         {0, 0, 20},
+         box({0, 0, 0}, vec3(0.5f)),
+         {},
+         true,
+         0.47f},
+        {"capsule beside box",
+         capsule({2, -0.2f, 10}, {2, 0.2f, 10}, 0.1f),
+         {0, 0, 20},
+         box({0, 0, 0}, vec3(0.5f)),
+         {},
+         false,
+         0},
+        {"resting overlap", box({0, 0, 0}, h), {}, box({0, 0, 0.2f}, h), {}, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float when = -1;
+        EXPECT_EQ(eng::SweptOverlap(c.a, c.motionA, c.b, c.motionB, &when), c.met);
+        if (c.met) {
+            EXPECT_NEAR(when, c.when, 0.01f);
+        }
+    }
+}

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/run/Gun.h"
+#include "gameplay/Gun.h"
 #include "gameplay/run/RBullet.h"
 #include "gameplay/run/RunningBullet.h"
 #include "tests/gameplay/run/RunFixture.h"

@@ -3,7 +3,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
-#include "gameplay/run/Gun.h"
+#include "gameplay/Gun.h"
 #include "gameplay/run/PlayerController.h"
 #include "tests/gameplay/run/RunFixture.h"
 

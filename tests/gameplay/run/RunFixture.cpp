@@ -3,7 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/data/Fields.h"
 #include "gameplay/CameraManager.h"
-#include "gameplay/run/Gun.h"
+#include "gameplay/Gun.h"
 #include "gameplay/run/Player.h"
 #include "gameplay/run/RBullet.h"
 
@@ -22,7 +22,10 @@ RunTest::RunTest() {
     AddBulletTemplate(1);
     for (const char* name : {"MoneyParticle", "MoneyParticleSP", "HitParticle", "EndBoxParticle", "Money"})
         AddEffectTemplate(name);
+    // A run under way, as Init and the shot leave the state.
     game().IsEnd = false;
+    game().FireRateInterval = 0.5f;
+    game().CurBulletMaxLv = 1;
 }
 
 void RunTest::AddBulletTemplate(int lv, float speed) {

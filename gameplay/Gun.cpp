@@ -1,4 +1,4 @@
-#include "gameplay/run/Gun.h"
+#include "gameplay/Gun.h"
 
 #include "framework/Managers.h"
 #include "framework/ResourceManager.h"

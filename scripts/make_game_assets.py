@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Writes the game's board and screen data under assets/gameplay/:
+
+- bullets/Bullet1..34.template.json and BulletColor1..34.material.json: a bullet per level, a capsule
+  coloured by its level lying along +z (its flight direction), a 3D label with the level facing the
+  board camera, a box collider for presses and a small trigger sphere for the shot (no tag);
+- UI_GameScene.template.json: the game screen for a 540 x 960 portrait screen, every element named
+  after its member of the screen's three enums, in its start state (panels, tick, guide and touch
+  area hidden; the building controls shown).
+
+Run it from anywhere; it rewrites those files in full.
+"""
+import colorsys
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "gameplay"
+MAX_LV = 34
+
+
+def write(path, doc, compact_depth=None):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(doc, indent=1) + "\n")
+
+
+# --- bullets ------------------------------------------------------------------------------------------
+
+def bullet_color(lv):
+    # Neighbouring levels differ clearly in hue; higher tiers grow a little deeper.
+    hue = ((lv - 1) * 0.618034) % 1.0
+    tier = (lv - 1) // 12
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.55 + 0.15 * tier, 0.98 - 0.08 * tier)
+    return [round(r, 3), round(g, 3), round(b, 3), 1]
+
+
+def bullet(lv):
+    name = f"Bullet{lv}"
+    return {"root": {
+        "name": name,
+        "components": [
+            {"kind": "Bullet", "LV": lv, "_lvText": f"{name}/Label"},
+            {"kind": "BoxCollider", "center": [0, 0.1, 0], "size": [0.86, 0.6, 0.86]},
+            {"kind": "SphereCollider", "isTrigger": True, "radius": 0.3},
+        ],
+        "children": [
+            {"name": "Body", "rotation": [90, 0, 0], "scale": [0.62, 0.42, 0.62],
+             "components": [{"kind": "MeshRenderer", "mesh": "Capsule", "materials": [f"BulletColor{lv}"]}]},
+            {"name": "Label", "position": [0, 0.34, 0], "rotation": [90, 0, 0],
+             "components": [{"kind": "Text3D", "text": str(lv), "fontSize": 38 if lv < 10 else 32,
+                             "color": [0.08, 0.08, 0.12, 1], "alignment": "MiddleCenter"}]},
+        ],
+    }}
+
+
+def make_bullets():
+    folder = ROOT / "bullets"
+    for lv in range(1, MAX_LV + 1):
+        write(folder / f"Bullet{lv}.template.json", bullet(lv))
+        write(folder / f"BulletColor{lv}.material.json", {"color": bullet_color(lv), "shader": "Standard"})
+
+
+# --- the game screen ----------------------------------------------------------------------------------
+
+WHITE = [1, 1, 1, 1]
+DARK = [0.1, 0.12, 0.18, 1]
+CLEAR = [0, 0, 0, 0]
+
+
+# The layout is written in the pixels of a 540 x 960 screen; the canvas scaler's reference resolution is
+# twice that (as the framework's popups have it), so every length is doubled on the way out.
+K = 2
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"kind": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "anchoredPosition": [v * K for v in pos], "sizeDelta": [v * K for v in size]}
+
+
+def stretch():
+    return rect(size=(0, 0), anchor=(0, 0), anchor_max=(1, 1))
+
+
+def node(name, components, children=(), active=True):
+    n = {"name": name}
+    if not active:
+        n["active"] = False
+    n["components"] = components
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def image(color=WHITE, sprite=None, raycast=False, **extra):
+    c = {"kind": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    c.update(extra)
+    return c
+
+
+def text(value, size=28, color=WHITE, align="MiddleCenter", bold=False):
+    c = {"kind": "Text", "text": value, "fontSize": size * K, "color": color, "alignment": align,
+         "raycastTarget": False}
+    if bold:
+        c["fontStyle"] = "Bold"
+    return c
+
+
+def label(name, value, pos=(0, 0), size=(200, 50), font=28, color=WHITE, align="MiddleCenter", bold=True,
+          anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True):
+    return node(name, [rect(pos, size, anchor, pivot=pivot), text(value, font, color, align, bold)],
+                active=active)
+
+
+def button(name, caption, pos, size, color, font=30, sprite=None, children=(), anchor=(0.5, 0.5),
+           pivot=(0.5, 0.5), caption_color=WHITE, active=True):
+    kids = list(children)
+    if caption:
+        kids.append(label("Label", caption, size=size, font=font, color=caption_color))
+    return node(name, [rect(pos, size, anchor, pivot=pivot), image(color, sprite, raycast=True),
+                       {"kind": "Button"}], kids, active)
+
+
+def pic(name, pos, size, color=WHITE, sprite=None, anchor=(0.5, 0.5), pivot=(0.5, 0.5), children=(),
+        active=True, raycast=False, **extra):
+    return node(name, [rect(pos, size, anchor, pivot=pivot), image(color, sprite, raycast, **extra)], children,
+                active)
+
+
+def panel(name, children, color=(0, 0, 0, 0.72)):
+    # A full-screen panel takes every touch while it is shown, so nothing behind it reacts.
+    return node(name, [stretch(), image(list(color), raycast=True)], children, active=False)
+
+
+def screen():
+    top = (0.5, 1)
+    top_left, top_right = (0, 1), (1, 1)
+    hud = [
+        pic("Money", (14, -14), (196, 58), [0.08, 0.1, 0.16, 0.78], anchor=top_left, pivot=(0, 1), children=[
+            pic("Coin", (32, 0), (38, 38), [1, 0.8, 0.15, 1], anchor=(0, 0.5)),
+            label("MoneyText", "160", (112, 0), (130, 50), 32, [1, 0.92, 0.45, 1], anchor=(0, 0.5)),
+        ]),
+        label("StageText", "LEVEL 0", (0, -44), (240, 56), 36, anchor=top),
+        button("SettingBtn", "SETTINGS", (-14, -14), (124, 54), [0.25, 0.3, 0.42, 1], 18,
+               anchor=top_right, pivot=(1, 1)),
+        button("QuestButton", None, (14, -86), (196, 92), [1, 1, 1, 1], sprite="QuestDefault", anchor=top_left,
+               pivot=(0, 1), children=[
+                   label("QuestTitle", "QUEST", (0, 30), (180, 26), 18, DARK),
+                   pic("QuestBulletImg", (-52, -10), (52, 52), sprite="BulletImg1"),
+                   label("QuestText", "0 / 1", (30, -10), (110, 44), 28, DARK),
+                   pic("Check", (-8, -8), (38, 38), [0.2, 0.8, 0.3, 1], anchor=(1, 1), pivot=(0.5, 0.5),
+                       active=False, children=[label("Tick", "OK", size=(38, 38), font=18)]),
+               ]),
+    ]
+    ready = node("Ready", [rect((0, 0), (0, 250), (0, 0), (1, 0), pivot=(0.5, 0)), image(CLEAR)], [
+        button("AddBullet", None, (-128, 22), (236, 128), [0.22, 0.68, 0.35, 1], children=[
+            label("BuyLabel", "BUY", (28, 28), (140, 44), 34),
+            pic("BulletImg", (-78, 6), (64, 64), sprite="BulletImg1"),
+            pic("PriceCoin", (-30, -30), (26, 26), [1, 0.8, 0.15, 1]),
+            label("BulletPriceText", "100", (42, -30), (104, 40), 28, [1, 0.95, 0.6, 1], align="MiddleLeft"),
+        ]),
+        pic("FillBack", (-128, -70), (236, 30), [0.08, 0.1, 0.16, 0.85], children=[
+            pic("Fill", (0, 0), (236, 30), [1, 0.78, 0.2, 1], type="Filled", fillMethod="Horizontal",
+                fillOrigin=0, fillAmount=0),
+            label("BulletStackText", "0 / 52", size=(236, 30), font=18),
+        ]),
+        button("ShotBtn", "SHOT", (128, 0), (236, 172), [0.93, 0.42, 0.18, 1], 44),
+    ])
+    guide = pic("Guide", (0, 300), (380, 64), [1, 1, 1, 0.92], anchor=(0.5, 0), active=False, children=[
+        label("GuideText", "Tap BUY, then drag two equal\nbullets together to merge them", size=(370, 60),
+              font=18, color=DARK, bold=False),
+    ])
+    touch = pic("PlayerController", (0, 0), (0, 0), [1, 1, 1, 0], anchor=(0, 0), active=False, raycast=True)
+    touch["components"][0] = stretch()
+    # The run's control rides on the touch area: it runs exactly while the area is shown.
+    touch["components"].append({"kind": "PlayerController"})
+
+    end = panel("EndGamePanel", [
+        pic("ClearImg", (0, 250), (380, 130), [1, 0.78, 0.2, 1], children=[
+            label("ClearLabel", "STAGE CLEAR!", size=(380, 130), font=46, color=DARK)]),
+        label("EarnedLabel", "EARNED", (0, 120), (300, 40), 26),
+        label("RewardMoneyText", "0", (0, 70), (300, 60), 48, [1, 0.92, 0.45, 1]),
+        label("GiftLabel", "GIFT BOXES", (0, 10), (300, 36), 22),
+        label("RewardGiftBoxText", "0", (0, -28), (300, 44), 34),
+        button("RVRewardBtn", None, (0, -140), (320, 100), [0.55, 0.3, 0.85, 1], children=[
+            label("RVLabel", "WATCH AD  x5", (0, 22), (300, 40), 26),
+            label("RVRewardMoneyText", "0", (0, -20), (300, 44), 32, [1, 0.92, 0.45, 1]),
+        ]),
+        button("NextBtn", "NEXT", (0, -280), (240, 84), [0.22, 0.68, 0.35, 1], 34),
+    ])
+    unlock = panel("UnLockBulletPanel", [
+        label("UnLockBulletText", "TIER 3\nBULLET\nUNLOCK", (0, 300), (420, 170), 40),
+        pic("UnLockBulletImg", (0, 110), (50, 50), sprite="BulletImg3"),
+        pic("OfferBox", (0, -110), (420, 150), [1, 1, 1, 0.12], children=[
+            label("OfferLabel", "GET ONE MORE", (0, 50), (400, 36), 22),
+            pic("UnLockRewardBulletImg", (-60, -15), (72, 72), sprite="BulletImg2"),
+            label("UnLockRewardBulletLvText", "2", (40, -15), (100, 72), 48),
+        ]),
+        button("RVUnLockRewardBtn", "WATCH AD", (0, -250), (300, 88), [0.55, 0.3, 0.85, 1], 30),
+        button("UnLockBulletNoThanks", "NO THANKS", (0, -350), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+    ])
+    gun = panel("GunUpgradePanel", [
+        label("GunTitle", "GUN UPGRADE", (0, 280), (420, 70), 42),
+        pic("UpgradeGunImg", (0, 110), (200, 200), sprite="GunImg1"),
+        button("RvGunUpgradeBtn", "WATCH AD", (0, -110), (300, 88), [0.55, 0.3, 0.85, 1], 30),
+        button("GunUpgradeNoThanks", "NO THANKS", (0, -210), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+    ])
+    kunai = panel("KunaiPanel", [
+        pic("KuaniImg", (0, 110), (160, 160)),
+        label("KunaiText", "", (0, 260), (400, 60), 36),
+        label("KunaiLvText", "", (0, 10), (200, 50), 30),
+        button("RVKunaiBtn", "WATCH AD", (0, -110), (300, 88), [0.55, 0.3, 0.85, 1], 30),
+        button("KuaniNoThanks", "NO THANKS", (0, -210), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+    ])
+    settings = node("SettingPanel", [stretch(), image([0, 0, 0, 0.6], raycast=True), {"kind": "Button"}], [
+        pic("SettingBox", (0, 0), (400, 420), [0.16, 0.19, 0.28, 1], raycast=True, children=[
+            label("SettingTitle", "SETTINGS", (0, 160), (300, 60), 36),
+            label("SoundLabel", "SOUND", (-80, 50), (160, 60), 28, align="MiddleLeft"),
+            button("SoundBtn", None, (100, 50), (120, 60), WHITE, sprite="SettingON"),
+            label("HapticLabel", "HAPTIC", (-80, -50), (160, 60), 28, align="MiddleLeft"),
+            button("HapticBtn", None, (100, -50), (120, 60), WHITE, sprite="SettingON"),
+            button("SettingExitBtn", "CLOSE", (0, -155), (180, 60), [0.4, 0.42, 0.5, 1], 24),
+        ]),
+    ], active=False)
+
+    return {"root": {
+        "name": "UI_GameScene",
+        "components": [
+            {"kind": "Canvas", "renderMode": "ScreenSpaceOverlay"},
+            {"kind": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [540 * K, 960 * K],
+             "matchWidthOrHeight": 0.5},
+            {"kind": "GraphicRaycaster"},
+            {"kind": "UI_GameScene"},
+        ],
+        "children": hud + [ready, guide, touch, end, unlock, gun, kunai, settings],
+    }}
+
+
+def main():
+    make_bullets()
+    write(ROOT / "UI_GameScene.template.json", screen())
+
+
+if __name__ == "__main__":
+    main()

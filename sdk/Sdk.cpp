@@ -1,0 +1,20 @@
+#include "sdk/Sdk.h"
+
+#include "engine/world/Engine.h"
+#include "sdk/CorvessaSettings.h"
+#include "sdk/SdkState.h"
+#include "sdk/events/EventTracker.h"
+
+namespace Vellumark {
+
+void RegisterSdk() {
+    static const bool once = [] {
+        SdkState::Get();  // made here, so this thread is the SDK's main thread
+        CorvessaSettings::RegisterKind();
+        eng::RegisterStartHook(eng::StartPoint::BeforeSceneLoad, &EventTracker::AfterAssembliesLoaded);
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace Vellumark

@@ -1,0 +1,169 @@
+// The board's road on the authored Game scene, played from outside through the headless runner's
+// script and checked from its journal alone: buy, merge, sell, quit; the next run restores the board;
+// a save with values the game cannot use starts corrected.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/headless/HeadlessRunner.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using nlohmann::json;
+
+class BoardRoadTest : public ::testing::Test {
+protected:
+    // Plays the Game scene for `frames` frames with `script`, on this test's data folder.
+    std::vector<json> Run(const std::string& script, int frames) {
+        app::RunnerOptions o;
+        o.scene = "Game";
+        o.assetsDir = MS_ASSETS_DIR;
+        o.dataDir = data_.path();
+        o.frames = frames;
+        if (!script.empty()) {
+            o.script = scripts_.path() / ("run" + std::to_string(runs_++) + ".jsonl");
+            test::WriteText(o.script, script);
+        }
+        app::HeadlessRunner runner(o);
+        std::ostringstream out, err;
+        EXPECT_EQ(runner.Run(out, err), app::HeadlessRunner::kDone) << err.str();
+        std::vector<json> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+    // The values saved under `key`, in order.
+    static std::vector<json> Saves(const std::vector<json>& lines, const std::string& key) {
+        std::vector<json> out;
+        for (const json& l : lines)
+            if (l.contains("save") && l["save"]["key"] == key) out.push_back(l["save"]["value"]);
+        return out;
+    }
+    // The levels of a saved board record (0: empty).
+    static std::vector<int> Levels(const json& record) {
+        std::vector<int> out;
+        for (const json& t : record) out.push_back(t["isBullet"].get<bool>() ? t["BulletLv"].get<int>() : 0);
+        return out;
+    }
+    // The analytics events named `name`, as their parameter lists.
+    static std::vector<json> Events(const std::vector<json>& lines, const std::string& name) {
+        std::vector<json> out;
+        for (const json& l : lines)
+            if (l.value("call", "") == "analytics" && l["data"].value("call", "") == "LogEvent" &&
+                l["data"].value("name", "") == name)
+                out.push_back(l["data"].value("parameters", json::array()));
+        return out;
+    }
+    // The inspections of the run, by object name.
+    static json Inspected(const std::vector<json>& lines, const std::string& name) {
+        for (const json& l : lines)
+            if (l.contains("inspect") && l["inspect"]["name"] == name) return l["inspect"];
+        return nullptr;
+    }
+    static std::vector<std::string> Warnings(const std::vector<json>& lines) {
+        std::vector<std::string> out;
+        for (const json& l : lines)
+            if (l.value("log", "") == "warning") out.push_back(l["text"]);
+        return out;
+    }
+
+    test::TempFolder data_;
+    test::TempFolder scripts_;
+    int runs_ = 0;
+};
+
+TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
+    // A fresh save but for the money that three purchases need.
+    test::WriteText(data_.path() / "save.json", R"({"Money": 1000})");
+    // The bullet left on tile 2, (0, 1, 0), is dropped on the trash at (0, 1, -1.5): the board camera
+    // looks straight down from (0, 13, 1.5), so those lie at (270, 376) and (270, 272) on the screen.
+    // The trash shows only while a bullet is held, so that drop is written as pointer moves.
+    const std::vector<json> first = Run(R"(
+{"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "AddBullet"}
+{"frame": 15, "tap": "AddBullet"}
+{"frame": 30, "drag": "Bullet1#0", "to": "Bullet1#1", "frames": 8}
+{"frame": 60, "pointer": "down", "x": 270, "y": 376}
+{"frame": 61, "pointer": "move", "x": 270, "y": 330}
+{"frame": 62, "pointer": "move", "x": 270, "y": 290}
+{"frame": 63, "pointer": "move", "x": 270, "y": 272}
+{"frame": 64, "pointer": "up", "x": 270, "y": 272}
+{"frame": 80, "inspect": "MoneyText"}
+{"frame": 80, "inspect": "BulletStackText"}
+)",
+                                        90);
+    EXPECT_EQ(Saves(first, "Money"), (std::vector<json>{900, 800, 700, 750}));
+    EXPECT_EQ(Saves(first, "CurBulletStack"), (std::vector<json>{1, 2, 3}));
+    const std::vector<json> boards = Saves(first, "TileList");
+    ASSERT_EQ(boards.size(), 5u);  // three purchases, the merge, the sale
+    const std::vector<int> bought = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<int> merged = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<int> sold = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Levels(boards[2]), bought);
+    EXPECT_EQ(Levels(boards[3]), merged);
+    EXPECT_EQ(Levels(boards[4]), sold);
+    EXPECT_EQ(Saves(first, "MaxLv"), (std::vector<json>{2}));
+    EXPECT_EQ(Events(first, "LV"), (std::vector<json>{json::array({{"Bullet_LV", "LV_2"}})}));
+    EXPECT_EQ(Events(first, "Clear"), (std::vector<json>{json::array({{"Stage", "Stage 000"}})}));
+    EXPECT_EQ(Inspected(first, "MoneyText")["text"], "750");
+    EXPECT_EQ(Inspected(first, "BulletStackText")["text"], "3 / 52");
+
+    // The next run: the board, the money and the count come back; no second stage-0 report.
+    const std::vector<json> second = Run(R"(
+{"frame": 2, "inspect": "Bullet2#0"}
+{"frame": 2, "inspect": "MoneyText"}
+{"frame": 2, "inspect": "BulletStackText"}
+)",
+                                         5);
+    const json bullet = Inspected(second, "Bullet2#0");
+    ASSERT_TRUE(bullet.is_object());
+    EXPECT_TRUE(bullet["active"].get<bool>());
+    EXPECT_EQ(bullet["position"], json::array({-1.0, 1.0, 0.0}));
+    EXPECT_EQ(Inspected(second, "MoneyText")["text"], "750");
+    EXPECT_EQ(Inspected(second, "BulletStackText")["text"], "3 / 52");
+    EXPECT_TRUE(Events(second, "Clear").empty());
+    EXPECT_TRUE(Events(second, "LV").empty());  // level 2 was reached before
+    // Restoring places the bullet again, which saves the same board.
+    ASSERT_EQ(Saves(second, "TileList").size(), 1u);
+    EXPECT_EQ(Levels(Saves(second, "TileList")[0]), sold);
+    EXPECT_TRUE(Warnings(second).empty());
+}
+
+TEST_F(BoardRoadTest, ASaveWithValuesOutOfRangeStartsCorrected) {
+    test::WriteText(data_.path() / "save.json", R"({
+        "Money": 500, "Grid": 9, "DefaultBulletLv": 40, "CurBulletStack": -2, "MaxLv": 0, "GunLv": 12,
+        "Stage": -1,
+        "TileList": [{"isBullet": true, "BulletLv": 99}, {"isBullet": true, "BulletLv": 3}, {"isBullet": true}]})");
+    const std::vector<json> lines = Run(R"(
+{"frame": 1, "inspect": "Tile#24"}
+{"frame": 1, "inspect": "Bullet3#0"}
+{"frame": 1, "inspect": "BulletPriceText"}
+{"frame": 1, "inspect": "StageText"}
+{"frame": 1, "inspect": "MoneyText"}
+)",
+                                        3);
+    const std::vector<std::string> warnings = Warnings(lines);
+    for (const char* key :
+         {"Grid", "DefaultBulletLv", "CurBulletStack", "MaxLv", "GunLv", "Stage", "TileList"}) {
+        const std::string quoted = std::string("Saved \"") + key + "\"";
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const std::string& w) { return w.find(quoted) != std::string::npos; }),
+                  1)
+            << key;
+    }
+    EXPECT_EQ(warnings.size(), 7u);
+    EXPECT_TRUE(Inspected(lines, "Tile#24").is_object());  // five rows
+    EXPECT_EQ(Inspected(lines, "Bullet3#0")["position"], json::array({-1.0, 1.0, 0.0}));
+    EXPECT_EQ(Inspected(lines, "BulletPriceText")["text"], "860");  // bought level 16
+    EXPECT_EQ(Inspected(lines, "StageText")["text"], "LEVEL 0");
+    EXPECT_EQ(Inspected(lines, "MoneyText")["text"], "500");
+    // The restored bullet raised the highest level from the corrected 1.
+    EXPECT_EQ(Saves(lines, "MaxLv"), (std::vector<json>{3}));
+}
+
+}  // namespace
