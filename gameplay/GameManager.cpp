@@ -1,6 +1,7 @@
 #include "gameplay/GameManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -139,14 +140,22 @@ void GameManager::Haptic(eng::HapticPreset type) {
 
 // --- money ---------------------------------------------------------------------------------------------
 
+namespace {
+// Money from a save can lie anywhere in the int range: a sum past it stops at the end of the range.
+int SaturatingAdd(int a, long long b) {
+    return static_cast<int>(
+        std::clamp<long long>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void GameManager::GetMoney(int money) {
-    Money += money;
+    Money = SaturatingAdd(Money, money);
     eng::SaveData::Save("Money", Money);
     if (UI_GameScene* ui = ui_GameScene.Get()) ui->SetMoneyText();
 }
 
 void GameManager::SpendMoney(int money) {
-    Money -= money;
+    Money = SaturatingAdd(Money, -static_cast<long long>(money));
     eng::SaveData::Save("Money", Money);
     if (UI_GameScene* ui = ui_GameScene.Get()) ui->SetMoneyText();
 }
@@ -161,8 +170,13 @@ void GameManager::MakeTile(int x, int z) {
 }
 
 void GameManager::SetGridSprite() {
-    if (eng::SpriteRenderer* grid = _girdImg.Get())
-        grid->sprite = Managers::Resource()->Load<eng::Sprite>("GridLv" + std::to_string(_gridlv));
+    eng::SpriteRenderer* grid = _girdImg.Get();
+    if (!grid) return;
+    grid->sprite = Managers::Resource()->Load<eng::Sprite>("GridLv" + std::to_string(_gridlv));
+    // Each background is drawn for its number of rows about its middle: it follows the board's middle.
+    eng::Transform& t = grid->transform();
+    const glm::vec3 p = t.position();
+    t.SetPosition({p.x, p.y, static_cast<float>(_gridlv + 1) * 0.5f});
 }
 
 void GameManager::SetTile() {

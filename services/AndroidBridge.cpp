@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Journal.h"
+#include "services/StandIns.h"
 
 namespace svc {
 namespace {
@@ -117,7 +118,7 @@ void AndroidBridge::FindClass(const std::string& className) {
     const bool present = IsPresent(className);
     nlohmann::json entry{{"call", "class"}, {"class", className}};
     if (!present) entry["error"] = AbsentMessage(className);
-    eng::Journal::Record("android", std::move(entry));
+    eng::Journal::Record(SdkName(Sdk::Android), std::move(entry));
     if (!present) throw AndroidJavaException(AbsentMessage(className));
 }
 
@@ -131,7 +132,7 @@ JavaValue AndroidBridge::Invoke(JavaCallKind kind, const std::string& className,
 
     auto fail = [&](std::string message) -> JavaValue {
         entry["error"] = message;
-        eng::Journal::Record("android", std::move(entry));
+        eng::Journal::Record(SdkName(Sdk::Android), std::move(entry));
         throw AndroidJavaException(std::move(message));
     };
 
@@ -153,7 +154,7 @@ JavaValue AndroidBridge::Invoke(JavaCallKind kind, const std::string& className,
         return fail(fmt::format("{}.{}: unknown exception", className, call.name));
     }
     if (kind != JavaCallKind::Construct) entry["result"] = ToJson(result);
-    eng::Journal::Record("android", std::move(entry));
+    eng::Journal::Record(SdkName(Sdk::Android), std::move(entry));
     return result;
 }
 

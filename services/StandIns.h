@@ -30,8 +30,16 @@
 // ("call" may be left out for an SDK's main operation, DefaultCall). The runner holds every operation its
 // script answers before the first scene loads, so a scripted answer arrives at its line's frame.
 //
-// Adding a stand-in: add its member to Sdk (and kSdkCount), its row to the table in StandIns.cpp (name,
-// reset function) and a row per answerable operation (its accepted answers); nothing else changes.
+// Threads. TakeAnswer's callback runs on the thread that gives the answer: the caller's, or the one
+// calling Script for a held operation (the runner's main thread). The stand-in then answers the way its
+// SDK does: one that answers on the main thread posts to the engine's queue (ReviewFlow), one that
+// answers on a worker starts the worker there (Analytics).
+//
+// Adding a stand-in: every SDK of the program already has its member in Sdk and its row (name, reset
+// function) in the table in StandIns.cpp; give the row the stand-in's reset and add a row per answerable
+// operation with the answers it accepts (the first row of an SDK is its main operation). Scripts, the
+// runner and the reset then know it; nothing else changes. A new SDK also adds its member here and bumps
+// kSdkCount.
 namespace svc {
 
 // The outside SDKs that stand-ins replace.

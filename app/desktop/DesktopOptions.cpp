@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <cmath>
+
 #include "app/runner/CommandLine.h"
 
 #include <algorithm>
@@ -33,6 +35,8 @@ std::string DesktopUsage(const std::filesystem::path& assetsDefault,
         "  SCENE              the scene to boot (default: Game)\n"
         "  --size WxH         window size (default: 540x960, a phone held upright; resizable)\n"
         "  --frames N         play N frames, then exit (default: until the window closes)\n"
+        "  --dt S             advance every frame by S seconds (default: the time it really took), so a\n"
+        "                     screenshot of a moving scene shows the same moment on every machine\n"
         "  --screenshot FILE  write the last frame as a PNG at exit\n"
         "  --input FILE       input script in the headless runner's format (frames at 1/60 s for \"time\");\n"
         "                     its inspections are printed as journal lines\n"
@@ -57,8 +61,8 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
         error = std::move(message);
         return std::nullopt;
     };
-    static constexpr std::string_view kValued[] = {"--size",  "--frames", "--screenshot",
-                                                   "--input", "--assets", "--data"};
+    static constexpr std::string_view kValued[] = {"--size",   "--frames", "--screenshot", "--input",
+                                                   "--assets", "--data",   "--dt"};
     static constexpr std::string_view kFlags[] = {"--stats"};
     std::optional<app::CommandLine> line = app::SplitCommandLine(args, kValued, kFlags, error);
     if (!line) return std::nullopt;
@@ -77,6 +81,12 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
                 return fail(fmt::format("--frames: expected a number of frames (1 to {}), got '{}'",
                                         kMaxFrames, value));
             o.frames = n;
+        } else if (name == "--dt") {
+            double dt = 0;
+            if (!app::ParseNumber(std::string_view(value), dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
+                return fail(
+                    fmt::format("--dt: expected seconds per frame (above 0, at most 1), got '{}'", value));
+            o.dt = dt;
         } else if (name == "--screenshot") {
             o.screenshot = value;
         } else if (name == "--input") {

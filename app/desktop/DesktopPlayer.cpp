@@ -381,7 +381,7 @@ private:
             const uint64_t start = SDL_GetPerformanceCounter();
             double dt = last == 0 ? kFirstFrame : Seconds(start - last);
             if (!(dt >= 0)) dt = 0;
-            dt = std::min(dt, kMaxFrame);
+            dt = o_.dt > 0 ? o_.dt : std::min(dt, kMaxFrame);
             const double sinceLast = last == 0 ? 0 : Seconds(start - last);
             last = start;
 

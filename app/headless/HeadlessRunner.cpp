@@ -130,7 +130,8 @@ std::string RunnerUsage() {
         "journal line)\n"
         "  {{\"time\": 1.0, \"sdk\": \"analytics\", \"answer\": \"UnavailableMissing\"}}   (an outside SDK's "
         "answer;\n"
-        "      \"call\" names the operation when not the SDK's main one; its calls wait for the line)\n"
+        "      \"call\" names the operation when not the SDK's main one; its calls wait for the line;\n"
+        "      unscripted, the analytics check is answered Available at frame 1)\n"
         "  \"NAME#k\" is the k-th object of that name in scene order, from 0 (taps and drags: active ones);\n"
         "  a name that finds nothing stops the run with status 2.\n"
         "\n"
@@ -230,8 +231,16 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     // A run is a new process for the SDK and the stand-ins; the operations the script answers wait for
     // their lines.
     Vellumark::SdkState::NewProcess();
-    for (const auto& cmd : script.commands())
-        if (cmd.kind == ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
+    answerCheckAtFrame1_ = true;
+    for (const auto& cmd : script.commands()) {
+        if (cmd.kind != ScriptCommand::Kind::Answer) continue;
+        svc::StandIns::Hold(cmd.sdk, cmd.call);
+        if (cmd.sdk == svc::Sdk::Analytics && cmd.call == svc::Analytics::kCheckCall)
+            answerCheckAtFrame1_ = false;
+    }
+    // Unless the script answers it, the analytics check is answered Available at the first frame, after
+    // the scene has started, as a device answers it a moment after the start.
+    if (answerCheckAtFrame1_) svc::StandIns::Hold(svc::Sdk::Analytics, svc::Analytics::kCheckCall);
     // An answer given on a worker thread is waited for where it is given (before the scene loads, or at
     // its script line), so it lands at the same point of every run.
     svc::Analytics::SetWaitForAnswers(true);
@@ -312,6 +321,9 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
     observe(0);
     for (int64_t f = 1; f <= options_.frames; ++f) {
         frame.store(f);
+        if (f == 1 && answerCheckAtFrame1_)
+            svc::StandIns::Script(svc::Sdk::Analytics, svc::Analytics::kCheckCall,
+                                  svc::DependencyStatusName(svc::DependencyStatus::Available));
         if (!applyDue(f)) return kBadInput;
         engine.Step(options_.dt);
         observe(f);

@@ -74,6 +74,7 @@ private:
     PointerHook pointerHook_;
     FrameObserver frameObserver_;
     std::vector<ScriptCommand> recordedPointer_;
+    bool answerCheckAtFrame1_ = true;  // the script leaves the analytics check to its default answer
 };
 
 // The headless program: parses `args`, writes the journal to `out` (or the --journal file) and

@@ -9,6 +9,7 @@
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/data/Fields.h"
+#include "engine/render/ColorTarget.h"
 #include "engine/render/Renderers.h"
 
 namespace eng {
@@ -48,7 +49,122 @@ std::string RequiredName(const nlohmann::json& obj, const char* key, LoadContext
     return s;
 }
 
+// The values of a key: a number, true/false, an array of 3 or 4 numbers, or a colour string.
+void ReadKeyValue(AnimationKey& key, const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_boolean()) {
+        key.value = glm::vec4(j.get<bool>() ? 1.0f : 0.0f, 0, 0, 0);
+        key.size = 1;
+    } else if (j.is_number()) {
+        key.value = glm::vec4(detail::ReadFloat(j, ctx), 0, 0, 0);
+        key.size = 1;
+    } else if (j.is_string()) {
+        Color c;
+        ColorCodec{}.Read(j, c, ctx);
+        key.value = c;
+        key.size = 4;
+    } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        key.value = glm::vec4(0.0f);
+        detail::ReadFloats(j, ctx, &key.value[0], j.size());
+        key.size = static_cast<int>(j.size());
+    } else {
+        ctx.Fail("expected a number, true or false, an array of 3 or 4 numbers or a colour, got " +
+                 detail::Describe(j));
+    }
+}
+
+RecordCodec<AnimationCurveDef> CurveCodec() {
+    RecordCodec<AnimationKey> key = Record<AnimationKey>(
+        {Member("time", &AnimationKey::time),
+         {"value", ReadKeyValue,
+          [](const AnimationKey& src, AnimationKey& dst, const CloneMap&) { dst = src; }}});
+    return Record<AnimationCurveDef>(
+        {Member("path", &AnimationCurveDef::path),
+         Member("property", &AnimationCurveDef::property,
+                EnumCodec<AnimatedProperty>{{{"localPosition", AnimatedProperty::LocalPosition},
+                                             {"localEulerAngles", AnimatedProperty::LocalEulerAngles},
+                                             {"localScale", AnimatedProperty::LocalScale},
+                                             {"color", AnimatedProperty::Color},
+                                             {"alpha", AnimatedProperty::Alpha},
+                                             {"active", AnimatedProperty::Active}}}),
+         Member("interpolation", &AnimationCurveDef::interpolation,
+                EnumCodec<CurveInterpolation>{{{"linear", CurveInterpolation::Linear},
+                                               {"smooth", CurveInterpolation::Smooth},
+                                               {"constant", CurveInterpolation::Constant}}}),
+         Member("keys", &AnimationCurveDef::keys, ListOf(std::move(key)))});
+}
+
+// Checks a state's curves once read: keys present, in time order, within the state, and values that
+// fit their property (a uniform scale is widened to three axes).
+void CheckCurves(AnimatorStateDef& s, LoadContext& ctx) {
+    for (size_t i = 0; i < s.curves.size(); ++i) {
+        auto at = ctx.Index(i);
+        AnimationCurveDef& c = s.curves[i];
+        if (!c.path.empty() && !IsValidObjectPath(c.path)) {
+            auto k = ctx.Key("path");
+            ctx.Fail("bad object path '" + c.path + "' (expected names separated by '/')");
+        }
+        auto k = ctx.Key("keys");
+        if (c.keys.empty()) ctx.Fail("a curve needs at least one key");
+        for (size_t n = 0; n < c.keys.size(); ++n) {
+            auto kn = ctx.Index(n);
+            AnimationKey& key = c.keys[n];
+            if (key.time < 0 || key.time > s.length) {
+                auto t = ctx.Key("time");
+                ctx.Fail(fmt::format("time {} lies outside the state's length {}", key.time, s.length));
+            }
+            if (n > 0 && key.time < c.keys[n - 1].time) {
+                auto t = ctx.Key("time");
+                ctx.Fail(
+                    fmt::format("time {} comes before the previous key's {}", key.time, c.keys[n - 1].time));
+            }
+            auto v = ctx.Key("value");
+            if (key.size == 0) ctx.Fail("missing");
+            switch (c.property) {
+                case AnimatedProperty::LocalPosition:
+                case AnimatedProperty::LocalEulerAngles:
+                    if (key.size != 3) ctx.Fail("expected [x, y, z]");
+                    break;
+                case AnimatedProperty::LocalScale:
+                    if (key.size == 1) {
+                        key.value = glm::vec4(glm::vec3(key.value.x), 0.0f);
+                        key.size = 3;
+                    }
+                    if (key.size != 3) ctx.Fail("expected [x, y, z] or one number for all three");
+                    break;
+                case AnimatedProperty::Color:
+                    if (key.size < 3) ctx.Fail("expected a colour: [r, g, b], [r, g, b, a] or \"#RRGGBB\"");
+                    if (key.size != c.keys.front().size)
+                        ctx.Fail("every key of a colour curve gives alpha, or none does");
+                    break;
+                case AnimatedProperty::Alpha:
+                case AnimatedProperty::Active:
+                    if (key.size != 1) ctx.Fail("expected one value");
+                    break;
+            }
+        }
+    }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// AnimationCurveDef
+
+glm::vec4 AnimationCurveDef::Sample(float time) const {
+    if (keys.empty()) return glm::vec4(0.0f);
+    if (!(time > keys.front().time)) return keys.front().value;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const AnimationKey& b = keys[i];
+        if (!(time < b.time)) continue;
+        const AnimationKey& a = keys[i - 1];
+        if (interpolation == CurveInterpolation::Constant || property == AnimatedProperty::Active)
+            return a.value;
+        float u = (time - a.time) / (b.time - a.time);  // b.time > time >= a.time
+        if (interpolation == CurveInterpolation::Smooth) u = u * u * (3.0f - 2.0f * u);
+        return a.value + (b.value - a.value) * u;
+    }
+    return keys.back().value;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // AnimatorController
@@ -69,7 +185,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             for (size_t i = 0; i < states.size(); ++i) {
                 auto at = ctx.Index(i);
                 const auto& js = states[i];
-                OnlyKeys(js, {"name", "length", "loop", "speed", "events"}, ctx);
+                OnlyKeys(js, {"name", "length", "loop", "speed", "curves", "events"}, ctx);
                 AnimatorStateDef s;
                 s.name = RequiredName(js, "name", ctx);
                 s.nameHash = Animator::StringToHash(s.name);
@@ -94,6 +210,11 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                     auto k = ctx.Key("speed");
                     Codec<float>{}.Read(js["speed"], s.speed, ctx);
                     if (s.speed < 0) ctx.Fail("a speed cannot be negative");
+                }
+                if (js.contains("curves")) {
+                    auto k = ctx.Key("curves");
+                    ListOf(CurveCodec()).Read(js["curves"], s.curves, ctx);
+                    CheckCurves(s, ctx);
                 }
                 if (js.contains("events")) {
                     auto k = ctx.Key("events");
@@ -438,7 +559,86 @@ void Animator::Advance(float seconds) {
     position_ += step;
     const bool includeStart = fresh_;
     fresh_ = false;
+    Ref<Animator> self(this);
     FireEvents(from, position_, includeStart);
+    // An event may have played another state (its curves are written instead), swapped the
+    // controller or ended the animator.
+    if (!self || stale_ || !bound_ || bound_ != runtimeAnimatorController || state_ < 0) return;
+    ApplyCurves();
+}
+
+void Animator::BindCurves() {
+    boundGeneration_ = generation_;
+    poseHeld_ = false;
+    bindings_.clear();
+    const AnimatorStateDef& s = bound_->states()[static_cast<size_t>(state_)];
+    for (const AnimationCurveDef& c : s.curves) {
+        CurveBinding b;
+        Transform* t = c.path.empty() ? &transform() : transform().Find(c.path);
+        if (t) {
+            b.object = &t->gameObject();
+            if (c.property == AnimatedProperty::Color || c.property == AnimatedProperty::Alpha)
+                for (const auto& comp : t->gameObject().components())
+                    if (dynamic_cast<ColorTarget*>(comp.get())) {
+                        b.color = comp.get();
+                        break;
+                    }
+        }
+        bindings_.push_back(b);
+    }
+}
+
+bool Animator::ApplyCurves() {
+    if (bound_->states()[static_cast<size_t>(state_)].curves.empty()) return true;
+    // Held: writing the active flag runs callbacks, which may swap the controller out.
+    const std::shared_ptr<AnimatorController> hold = bound_;
+    const AnimatorStateDef& s = hold->states()[static_cast<size_t>(state_)];
+    if (boundGeneration_ != generation_) BindCurves();
+    const bool ended = !s.loop && position_ >= s.length;
+    if (ended && poseHeld_) return true;
+    double t = position_;
+    if (s.loop && s.length > 0)
+        t = std::fmod(t, static_cast<double>(s.length));
+    else
+        t = std::min(t, static_cast<double>(s.length));
+    const uint32_t generation = generation_;
+    Ref<Animator> self(this);
+    for (size_t i = 0; i < s.curves.size() && i < bindings_.size(); ++i) {
+        const AnimationCurveDef& c = s.curves[i];
+        GameObject* go = bindings_[i].object.Get();
+        if (!go) continue;
+        const glm::vec4 v = c.Sample(static_cast<float>(t));
+        Transform& tr = go->transform();
+        switch (c.property) {
+            case AnimatedProperty::LocalPosition: tr.SetLocalPosition(glm::vec3(v)); break;
+            case AnimatedProperty::LocalEulerAngles: tr.SetLocalEulerAngles(glm::vec3(v)); break;
+            case AnimatedProperty::LocalScale: tr.SetLocalScale(glm::vec3(v)); break;
+            case AnimatedProperty::Color:
+            case AnimatedProperty::Alpha: {
+                auto* target = dynamic_cast<ColorTarget*>(bindings_[i].color.Get());
+                if (!target) break;
+                Color color = target->targetColor();
+                if (c.property == AnimatedProperty::Alpha)
+                    color.a = v.x;
+                else if (c.keys.front().size == 4)
+                    color = v;
+                else
+                    color = Color(v.r, v.g, v.b, color.a);
+                target->SetTargetColor(color);
+                break;
+            }
+            case AnimatedProperty::Active: {
+                const bool on = v.x >= 0.5f;
+                if (go->activeSelf() == on) break;
+                go->SetActive(on);
+                if (!self || generation != generation_ || bound_ != hold || !isActiveAndEnabled())
+                    return false;
+                break;
+            }
+        }
+    }
+    if (ended) poseHeld_ = true;
+    return true;
 }
 
 void Animator::FireEvents(double from, double to, bool includeStart) {

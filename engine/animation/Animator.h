@@ -5,18 +5,53 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/Ref.h"
 #include "engine/world/Component.h"
 #include "engine/world/Engine.h"
 
-// State animation without curves: a controller names states (length, loop, timed events), parameters
-// and trigger transitions; an Animator plays one state at a time on game time (or real time) and
-// delivers the state's events to the components of its object.
+// State animation: a controller names states (length, loop, keyframed curves, timed events),
+// parameters and trigger transitions; an Animator plays one state at a time on game time (or real
+// time), samples the state's curves onto its object and its children, and delivers the state's events
+// to the components of its object.
 namespace eng {
 
 class Animator;
+
+// What a curve drives on its object.
+enum class AnimatedProperty {
+    LocalPosition,     // the Transform's local position (3 values)
+    LocalEulerAngles,  // the Transform's local rotation, Euler degrees (3 values)
+    LocalScale,        // the Transform's local scale (3 values, or 1 for all three axes)
+    Color,             // the colour of the object's first ColorTarget (3 values keep its alpha, or 4)
+    Alpha,             // that colour's alpha only (1 value)
+    Active,            // the object's active flag (true or false; on from 0.5 up)
+};
+
+// How a curve runs between two keys. The active flag always holds each key until the next.
+enum class CurveInterpolation { Linear, Smooth, Constant };
+
+// One key of a curve: a time in the state (seconds) and 1, 3 or 4 values.
+struct AnimationKey {
+    float time = 0;
+    glm::vec4 value{0.0f};
+    int size = 0;  // how many values the key gives
+};
+
+// A keyframed curve over one property of the object at `path` below the animator's object ("" for
+// the object itself, "Child/Grandchild" for a descendant, by name, first match).
+struct AnimationCurveDef {
+    std::string path;
+    AnimatedProperty property = AnimatedProperty::LocalScale;
+    CurveInterpolation interpolation = CurveInterpolation::Linear;
+    std::vector<AnimationKey> keys;  // at least one, in time order, each within the state's length
+
+    // The value at `time` seconds: the first key's before it, the last key's after the last.
+    glm::vec4 Sample(float time) const;
+};
 
 // An event placed at `time` seconds into a state.
 struct AnimationEventDef {
@@ -34,6 +69,7 @@ struct AnimatorStateDef {
     float length = 0;      // seconds (0: a still state)
     bool loop = false;
     float speed = 1;                        // multiplies the animator's speed
+    std::vector<AnimationCurveDef> curves;  // sampled at the state's time each frame
     std::vector<AnimationEventDef> events;  // sorted by time, each within [0, length]
 };
 
@@ -58,12 +94,18 @@ struct AnimatorTransitionDef {
 
 // A controller asset (extension ".controller.json"):
 //   {"states": [{"name": "FadeIn", "length": 0.5, "loop": false, "speed": 1 (optional),
+//                "curves": [{"path": "Fade", "property": "alpha", "interpolation": "linear",
+//                            "keys": [{"time": 0, "value": 1}, {"time": 0.5, "value": 0}]}],
 //                "events": [{"time": 0.25, "function": "OnHalf", "string": "x", "float": 0, "int": 0}]}],
 //    "defaultState": "FadeIn" (optional: the first state),
 //    "parameters": [{"name": "Pressed", "type": "trigger" | "bool" | "float" | "int", "default": ...}],
 //    "transitions": [{"from": "Idle" (optional: any state), "trigger": "Pressed", "to": "Press"}]}
-// Unknown keys, repeated names, events outside their state and transitions naming unknown states or
-// non-trigger parameters are load errors naming the key.
+// Curve properties: "localPosition", "localEulerAngles", "localScale", "color", "alpha", "active";
+// interpolations: "linear" (default), "smooth" (eased in and out), "constant". Key values: a number,
+// true/false (the active flag), an array of 3 or 4 numbers, or a colour "#RRGGBB[AA]".
+// Unknown keys, repeated names, events or keys outside their state, keys out of time order, values
+// that do not fit their property and transitions naming unknown states or non-trigger parameters are
+// load errors naming the key.
 class AnimatorController final : public Asset {
 public:
     ~AnimatorController() override;
@@ -128,6 +170,11 @@ struct AnimatorStateInfo {
 // such as a Play from another component's OnEnable in the same activation, start over first and stand).
 // Events fire once per pass over their time, every loop of a looping state, however large the step (up to
 // kMaxLoopsPerStep loops at once).
+// Curves: after each advance the playing state's curves are sampled at its time (wrapped by its length
+// when it loops, held at its end when it does not) and written to their objects; the objects are
+// looked up when a state begins, and a curve whose object (or colour target) is missing or gone writes
+// nothing. A state that does not loop writes its last pose once more after its end and then leaves the
+// properties to others. Properties that the playing state has no curve for are left as they are.
 class Animator : public Component {
 public:
     std::shared_ptr<AnimatorController> runtimeAnimatorController;
@@ -204,11 +251,23 @@ private:
     void EvaluateTransitions();
     int Param(int hash, AnimatorParameterType type, std::string_view name) const;  // index or -1 (warned)
     void FireEvents(double from, double to, bool includeStart);
+    // Looks up the objects of the playing state's curves.
+    void BindCurves();
+    // Writes the playing state's curves at its current time; false when a write ended the animator.
+    bool ApplyCurves();
     bool Deliver(const AnimatorStateDef& state, const AnimationEventDef& event);
     void Warn(std::string_view what) const;
 
+    struct CurveBinding {
+        Ref<GameObject> object;  // empty when the path found nothing
+        Ref<Component> color;    // its first ColorTarget, for colour and alpha curves
+    };
+
     std::shared_ptr<AnimatorController> bound_;
     std::vector<ParamValue> params_;
+    std::vector<CurveBinding> bindings_;  // per curve of the playing state; capacity kept
+    uint32_t boundGeneration_ = 0;        // the state entry bindings_ belong to (0: none)
+    bool poseHeld_ = false;               // a finished state that does not loop has written its end
     int state_ = -1;
     double position_ = 0;      // seconds into the state since it began (not wrapped)
     bool fresh_ = false;       // the next pass includes its start time

@@ -11,6 +11,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Color.h"
 #include "engine/data/Fields.h"
+#include "engine/render/ColorTarget.h"
 #include "engine/world/Component.h"
 #include "engine/world/Engine.h"
 
@@ -69,10 +70,12 @@ private:
 };
 
 // Draws a sprite as a quad in the world, tinted by `color`.
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public ColorTarget {
 public:
     std::shared_ptr<Sprite> sprite;
     Color color = colors::white;
+    Color targetColor() const override { return color; }
+    void SetTargetColor(const Color& c) override { color = c; }
     bool flipX = false;
     bool flipY = false;
     int sortingOrder = 0;  // higher draws later (on top)

@@ -5,6 +5,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Color.h"
+#include "engine/render/ColorTarget.h"
 #include "engine/world/Component.h"
 
 namespace eng {
@@ -17,11 +18,13 @@ class RectTransform;
 // GraphicRaycaster, and the pointer lies inside its rect. Alpha does not matter to hit tests: a
 // fully transparent raycast target still takes (and blocks) the pointer. A graphic adds a
 // RectTransform to its object when it is enabled without one.
-class Graphic : public Component {
+class Graphic : public Component, public ColorTarget {
 public:
     ~Graphic() override;
 
     Color color = colors::white;  // base colour, with alpha
+    Color targetColor() const override { return color; }
+    void SetTargetColor(const Color& c) override { color = c; }
     bool raycastTarget = true;
     // Multiplier set by a button's colour transition on top of `color` (headless: recorded only).
     Color transitionTint = colors::white;

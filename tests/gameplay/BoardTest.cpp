@@ -60,6 +60,8 @@ TEST_F(BoardTest, AddTileAddsAnEmptyRowOnTheFieldSideUntilFiveRows) {
         EXPECT_FALSE(tile(i).isBullet);
     }
     EXPECT_EQ(eng::SaveData::Load<int>("Grid", 0), 1);
+    // The background follows: its sprite names the rows, and it lies under the board's middle.
+    EXPECT_FLOAT_EQ(game()._girdImg->transform().position().z, 1.0f);
     game().AddTile();
     game().AddTile();
     game().AddTile();  // already five rows

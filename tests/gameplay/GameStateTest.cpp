@@ -210,6 +210,13 @@ TEST_F(GameStateTest, MoneyChangesAreSavedAndShownAtOnce) {
     EXPECT_EQ(game().Money, -50);
     EXPECT_EQ(TextOf(Texts::MoneyText), "-50");
     EXPECT_EQ(saved, (std::vector<nlohmann::json>{200, -50}));
+    // A saved sum near the end of the range stops there rather than wrapping.
+    game().Money = std::numeric_limits<int>::max() - 10;
+    game().GetMoney(150);
+    EXPECT_EQ(game().Money, std::numeric_limits<int>::max());
+    game().Money = std::numeric_limits<int>::min() + 5;
+    game().SpendMoney(100);
+    EXPECT_EQ(game().Money, std::numeric_limits<int>::min());
 }
 
 TEST_F(GameStateTest, TheHapticPulseFollowsTheSwitch) {

@@ -25,12 +25,13 @@ TEST(DesktopOptions, DefaultsAreThePhoneWindowOnTheGameScene) {
     EXPECT_EQ(o->dataDir, "/data");
     EXPECT_TRUE(o->screenshot.empty());
     EXPECT_FALSE(o->stats);
+    EXPECT_EQ(o->dt, 0.0) << "the wall clock";
 }
 
 TEST(DesktopOptions, ReadsEveryOptionInBothSpellings) {
     std::string error;
     auto o = Parse({"Fixture", "--size", "1080x1920", "--frames=30", "--screenshot", "shot.png",
-                    "--input=in.jsonl", "--stats", "--data", "d", "--assets=a"},
+                    "--input=in.jsonl", "--stats", "--data", "d", "--assets=a", "--dt=0.02"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->scene, "Fixture");
@@ -42,6 +43,7 @@ TEST(DesktopOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_TRUE(o->stats);
     EXPECT_EQ(o->dataDir, "d");
     EXPECT_EQ(o->assetsDir, "a");
+    EXPECT_EQ(o->dt, 0.02);
     EXPECT_TRUE(Parse({"--help"}, error)->help);
 }
 
@@ -51,12 +53,21 @@ TEST(DesktopOptions, RefusesBadValuesNamingTheOption) {
         std::string mentions;
     };
     const Case cases[] = {
-        {{"--size", "540"}, "--size"},        {{"--size", "0x960"}, "--size"},
-        {{"--size", "540x-1"}, "--size"},     {{"--size", "99999x10"}, "--size"},
-        {{"--size", "12ax34"}, "--size"},     {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-3"}, "--frames"},     {{"--frames", "ten"}, "--frames"},
-        {{"--frames"}, "needs a value"},      {{"--screenshot="}, "needs a value"},
-        {{"--fullscreen"}, "unknown option"}, {{"Game", "Fixture"}, "one scene"},
+        {{"--size", "540"}, "--size"},
+        {{"--size", "0x960"}, "--size"},
+        {{"--size", "540x-1"}, "--size"},
+        {{"--size", "99999x10"}, "--size"},
+        {{"--size", "12ax34"}, "--size"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--frames"}, "needs a value"},
+        {{"--screenshot="}, "needs a value"},
+        {{"--fullscreen"}, "unknown option"},
+        {{"Game", "Fixture"}, "one scene"},
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "nan"}, "--dt"},
+        {{"--dt", "2"}, "--dt"},
     };
     for (const Case& c : cases) {
         std::string error;

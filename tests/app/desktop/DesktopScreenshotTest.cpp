@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/render/PngImage.h"
 #include "tests/support/TempFolder.h"
@@ -292,6 +294,44 @@ TEST_F(DesktopScreenshotTest, DrawsTheGameSceneWithItsOfflinePopup) {
     EXPECT_GT(title, 300);
     // Outside it, between the screen's top bar and the board, the lit ground under the popup's 70% black.
     ExpectColor(shot, 20, 300, Rgb{41, 56, 30}, 3);
+}
+
+// The scene change's fade, mid-way: a quarter second into the Game scene (at fixed steps) every
+// pixel shows about half of what it shows once the fade is over. The script's inspection of the fade
+// image is printed as a journal line.
+TEST_F(DesktopScreenshotTest, TheFirstSceneFadesInFromBlack) {
+    const std::string dt = std::to_string(1.0 / 60.0);
+    PlayerRun run;
+    RgbaImage mid =
+        Shoot({"Game", "--frames", "15", "--dt", dt}, "{\"frame\": 15, \"inspect\": \"Fade\"}\n", &run);
+    RgbaImage done = Shoot({"Game", "--frames", "45", "--dt", dt}, "");
+    ASSERT_EQ(mid.width, done.width);
+    ASSERT_EQ(mid.height, done.height);
+    std::vector<double> ratios;
+    for (int y = 5; y < done.height; y += 37)
+        for (int x = 5; x < done.width; x += 37) {
+            const Rgb a = At(mid, x, y), b = At(done, x, y);
+            const int bright = b.r + b.g + b.b;
+            if (bright > 90) ratios.push_back(static_cast<double>(a.r + a.g + a.b) / bright);
+        }
+    ASSERT_GT(ratios.size(), 100u) << "the faded-in scene is too dark to compare";
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    EXPECT_NEAR(ratios[ratios.size() / 2], 0.5, 0.06) << "half-way through the half-second fade";
+
+    const auto line = run.out.find("{\"frame\":15,\"inspect\":");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const nlohmann::json j = nlohmann::json::parse(run.out.substr(line, run.out.find('\n', line) - line));
+    EXPECT_EQ(j["inspect"]["name"], "Fade");
+    EXPECT_NEAR(j["inspect"]["color"][3].get<double>(), 1.0 - 14.0 / 30.0, 1e-3) << "before frame 15's step";
+}
+
+TEST_F(DesktopScreenshotTest, AScriptNamingWhatIsNotThereStopsThePlayer) {
+    test::WriteText(dir_.path() / "input.jsonl", "{\"frame\": 2, \"tap\": \"Nope\"}\n");
+    PlayerRun run = Player({"Game", "--frames", "10", "--data", (dir_.path() / "data").string(), "--input",
+                            (dir_.path() / "input.jsonl").string()},
+                           xvfb_.display(), dir_.path());
+    EXPECT_EQ(run.status, desktop::kExitBadInput) << run.err;
+    EXPECT_NE(run.err.find("input.jsonl:1: \"Nope\": no object of that name"), std::string::npos) << run.err;
 }
 
 // The authored Game scene after purchases: the board camera looks straight down from (0, 13, 1.5), so

@@ -109,7 +109,10 @@ TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     EXPECT_EQ(Levels(boards[4]), sold);
     EXPECT_EQ(Saves(first, "MaxLv"), (std::vector<json>{2}));
     EXPECT_EQ(Events(first, "LV"), (std::vector<json>{json::array({{"Bullet_LV", "LV_2"}})}));
-    EXPECT_EQ(Events(first, "Clear"), (std::vector<json>{json::array({{"Stage", "Stage 000"}})}));
+    // The first launch's stage-0 report goes out while the scene starts, before the analytics check has
+    // answered (the runner answers it at the first frame, as a device does a moment after the start), so
+    // it is dropped; the "LV" event above came after the answer.
+    EXPECT_TRUE(Events(first, "Clear").empty());
     EXPECT_EQ(Inspected(first, "MoneyText")["text"], "750");
     EXPECT_EQ(Inspected(first, "BulletStackText")["text"], "3 / 52");
 

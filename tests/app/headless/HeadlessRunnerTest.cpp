@@ -391,10 +391,10 @@ TEST_F(HeadlessRunnerTest, TheGameSceneJournalsTheAnalyticsStartAndAScriptCanMak
         int errorLines;  // "Could not resolve all Firebase dependencies: ..."
     };
     const std::vector<Case> cases{
-        // The answer lands before the scene loads: the first launch's stage-0 report goes out.
+        // Unscripted, the check is answered at the first frame, after the scene started: the first
+        // launch's stage-0 report was sent too early and is lost.
         {"",
-         {"0 CheckAndFixDependencies", "0 answer Available", "0 DefaultInstance", "0 LogEvent app_open",
-          "0 LogEvent Clear"},
+         {"0 CheckAndFixDependencies", "1 answer Available", "1 DefaultInstance", "1 LogEvent app_open"},
          0},
         // The check waits for its line: the answer, and the app-open it brings, land at frame 60; the
         // stage-0 report, sent while the scene started, was lost.
@@ -406,7 +406,8 @@ TEST_F(HeadlessRunnerTest, TheGameSceneJournalsTheAnalyticsStartAndAScriptCanMak
          1},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args{"Game", "--frames", "90", "--data", data_.path().string()};
+        test::TempFolder data;  // a first launch each time
+        std::vector<std::string> args{"Game", "--frames", "90", "--data", data.path().string()};
         if (!c.script.empty()) {
             args.push_back("--script");
             args.push_back(WriteScript(c.script + "\n").string());
