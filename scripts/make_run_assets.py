@@ -10,14 +10,12 @@
   Triple, Panta and Size; Ending, thirty end boxes in a row in their colour-band order; Goal1, which
   also carries the road, the money pickups and the chests along the track, and the goal's trigger
   beyond the last end box, across the whole track, so that every run ends;
-- the materials (Green and Red among them) and the gate's background sprite GateBack.png.
+- the materials (Green and Red among them). The gate's sprite GateBack comes from scripts/make_assets.
 
 Run it from anywhere; it rewrites those files in full.
 """
 import json
 import pathlib
-import struct
-import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "gameplay" / "run"
 MAX_LV = 34
@@ -82,20 +80,9 @@ MATERIALS = {
 }
 
 
-def png(width, height, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def make_materials():
     for name, color in MATERIALS.items():
         write(ROOT / "materials" / f"{name}.material.json", {"color": color, "shader": "Standard"})
-    (ROOT / "GateBack.png").write_bytes(png(64, 16, (255, 255, 255, 220)))
 
 
 # --- the runner and its bullets --------------------------------------------------------------------------
@@ -168,7 +155,7 @@ def make_gates():
         "children": [
             # The renderer the gate reads: the panel, then its sign in slot 1.
             part("Panel", (0, 1.2, 0), (2.5, 2.4, 0.1), mesh("Cube", ["GatePanel", "Green"])),
-            part("BackGround", (0, 2.75, -0.08), (4.0, 4.0, 1),
+            part("BackGround", (0, 2.75, -0.08), (2.0, 2.0, 1),
                  {"kind": "SpriteRenderer", "sprite": "GateBack", "color": [0, 1, 0, 1]}),
             part("RateText", (0, 2.75, -0.16), (0.1, 0.1, 0.1), text("+0", 420)),
             part("Label", (0, 1.2, -0.12), (1, 1, 1), text("RATE", 60, (1, 1, 1, 0.9))),
