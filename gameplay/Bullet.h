@@ -1,8 +1,11 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Ref.h"
 #include "engine/render/Text3D.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/world/Component.h"
+#include "engine/world/Routine.h"
 
 class Tile;
 
@@ -30,6 +33,21 @@ public:
     // The release runs the drop rules, then hides the markers and the trash.
     void OnPointerUp(eng::PointerEventData& data) override;
 
+    // --- the shot ------------------------------------------------------------------------------------
+    // Launches the bullet: its label hidden, "ShotParticle" where it stands, the flight "IShot" started.
+    void Shot();
+    // The contact rules with the field, in this order, each on its own: "Block" (strengths compared,
+    // the stronger side survives with the difference, a destroyed block pays its level), "GiftBox"
+    // (counted, the bullet flies on), "Gun" (captured unless a run is under way; the bullet goes) and
+    // "Destory" (the bullet goes).
+    void OnTriggerEnter(eng::Collider& other) override;
+    // Destroys a block of the field and pays its level, with the effect `particleName` (2 s).
+    void DestoryBlock(eng::GameObject* block, const std::string& particleName);
+    // Destroys a gift box of the field with the effect `particleName` (2 s); it pays nothing.
+    void DestoryGiftBox(eng::GameObject* giftbox, const std::string& particleName);
+    // Takes the bullet out of the board list and releases it, with "DestoryBulletParticle" (1 s).
+    void DestoryBullet();
+
     // Sets Hp from LV; nothing calls it.
     void SetHpAndDamage() { Hp = HpOf(LV); }
 
@@ -47,4 +65,8 @@ public:
     eng::Ref<Tile> CurTile;
     // The level, 1..34.
     int LV = 1;
+
+private:
+    // The flight: along its own forward axis by _speed per second of game time, while Hp is above 0.
+    eng::Routine IShot();
 };

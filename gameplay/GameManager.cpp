@@ -429,32 +429,3 @@ void GameManager::CheckQuestClear() {
 void GameManager::SendQuestEvent(const std::string& value) {
     ReportEvent("quest", "Quest", value);
 }
-
-// --- shot, stage end and rewards -----------------------------------------------------------------------
-// These belong to the shot, the field and the stage end; until those are in, a shot does not start and
-// the stage operations change nothing.
-
-bool GameManager::Shot() {
-    return false;
-}
-
-void GameManager::Reset() {}
-
-void GameManager::EndGame() {
-    // A stage ends once, however many contacts end it in one step.
-    if (IsEnd) return;
-    IsEnd = true;
-    FireRateInterval = 0.5f;
-}
-
-void GameManager::ChangeRunningGame() {}
-
-void GameManager::GetEndRVReward() {}
-
-void GameManager::UnLockReward() {}
-
-void GameManager::GunLvUpgrade() {}
-
-void GameManager::SendRVEvent(const std::string& value) {
-    ReportEvent("RV", "RV_Type", value);
-}

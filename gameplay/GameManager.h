@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -105,16 +106,65 @@ public:
     // The analytics event "quest" with "Quest" = value.
     void SendQuestEvent(const std::string& value);
 
-    // --- shot, stage end, rewards (completed with the shot, field and stage-end code) -------------------
-    // Starts the shot; true when it started.
+    // --- field generation -----------------------------------------------------------------------------
+    // Block levels, the gift-box cell marker, the field's depth bounds.
+    static constexpr int kBlockMaxLv = 53;
+    static constexpr int kGiftBoxCell = 999;
+    static constexpr int kMinRows = 3;
+    static constexpr int kMaxRows = 60;
+    // Raises Stage and saves it, shows it, and adds a tile row when the new stage is 7, 20 or 35.
+    void AddStageAndSetGrid();
+    // The largest value of `list` and the index of its first occurrence, from (0, 0); each value
+    // examined and then the result are written to the log.
+    static std::pair<int, int> MaxDmgAndIndex(const std::vector<int>& list);
+    // The field's depth for the best column's strength `hp`: a draw from (0.3 hp, 0.5 hp), within 3..60.
+    int FieldDepth(int hp);
+    // One column: `verticalCount` cells of level 1 or gift-box cells (999), then hp - verticalCount
+    // increments (one less for the pass column, and -1..+1 for the others, when the stage is above 5
+    // and the column is deeper in strength than in rows) on random block cells below `blockMaxLv`;
+    // increments no cell can take are dropped.
+    std::vector<int> SetBlockListLv(int verticalCount, int hp, int blockMaxLv, bool isPass);
+    // The gate template for a kind draw from (0, 15): 0 "Panta", 1 "Size", 2..3 "Triple", else
+    // "FireRate".
+    static const char* GateTemplate(int kind);
+    // "GiftBoxBlock" (a block of level `lv`) under "@BlockParents" at `pos`, listed in _blockList.
+    void InstantiateGiftBox(glm::vec3 pos);
+    void InstantiateBlock(glm::vec3 pos, int lv);
+
+    // --- shot ----------------------------------------------------------------------------------------
+    // Starts the shot: false (nothing changes) while a shot runs, and false with RewardMoney set to 0
+    // when the board is empty; otherwise every board bullet flies, the camera follows, the field is
+    // generated, IsShot is set and IsEnd cleared.
     bool Shot();
-    // Removes the field, puts the board's bullets back and banks the stage money.
-    void Reset();
-    // The stage's end panel and clear report.
+    // Removes one object of the field: taken out of _blockList and released, with "Block" at 0.2;
+    // an object the list does not hold is left alone.
+    void DestoryBlock(eng::GameObject* block);
+    // Hands a captured gun to the runner: its child, moving to the next slot of _gunPos over 1 s, firing
+    // "R" + `bulletname`, appended to GunHeadList.
+    void AddGunHead(eng::GameObject* gunhead, const std::string& bulletname);
+
+    // --- stage end, reset, rewards ----------------------------------------------------------------------
+    // The stage's end, once per stage (IsEnd guards it): the run's interval back to 0.5, the end panel,
+    // the stage-clear report, the end sounds.
     void EndGame();
-    // The start of the run.
+    // The start of the run: IsGunHeadRun, the run's touch area, an interstitial from stage 8 on.
     void ChangeRunningGame();
-    // Reward callbacks of the screen's rewarded buttons.
+    // Whether the stage has ended and the next has not been readied: Ready and the end bonus act only then.
+    bool CanReady() const;
+    // The next stage: run flags off, field and guns removed, the board restored, maybe the gun-upgrade
+    // offer, the stage money banked.
+    void Reset();
+    // Releases every field object (those gone or already back in their pool are skipped), empties the
+    // list and draws a new sky.
+    void ResetMap();
+    // Releases every captured gun that is not already back in its pool, empties GunHeadList.
+    void ResetGunHead();
+    // Puts the recorded bullets back on their tiles; the gift boxes won are spent.
+    void ResetBullet();
+    // Makes "Sky0".."Sky6", drawn at random, the scene's skybox.
+    void ChangeBackgroundColor();
+    // Reward callbacks of the screen's rewarded buttons. The end bonus acts only on an ended stage not
+    // yet readied; the unlock reward only records its bullet on its tile during a shot.
     void GetEndRVReward();
     void UnLockReward();
     void GunLvUpgrade();
@@ -192,6 +242,12 @@ public:
     eng::Ref<eng::GameObject> AdvertyObject;
 
 private:
+    // Generates the field for the shot.
+    void MapSetting();
+    // Instances `name` (under "@BlockParents" when `underBlocks`) at `pos` and lists it in _blockList;
+    // none when the template is missing (the resource manager logs it).
+    eng::GameObject* PlaceFieldObject(const std::string& name, glm::vec3 pos, bool underBlocks);
+
     // Reads the saved progress into the fields, correcting values the game cannot use.
     void LoadProgress();
     // The saved board record with unusable entries counted as empty (one log line for the key).

@@ -113,10 +113,13 @@ void UI_GameScene::NoThanksBtn() {
 
 void UI_GameScene::Ready() {
     GameManager* game = Managers::Game();
-    if (game) game->IsShot = false;
+    // Only an ended stage not yet readied: a second press, or a late bonus, banks nothing again and
+    // puts no second bullet on a tile.
+    if (!game || !game->CanReady()) return;
+    game->IsShot = false;
     SetActive(Images::EndGamePanel, false);
     SetActive(Images::Ready, true);
-    if (game) game->Reset();
+    game->Reset();
     if (CameraManager* camera = Managers::Camera()) camera->ResetCamera();
 }
 

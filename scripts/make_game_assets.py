@@ -41,6 +41,8 @@ def bullet(lv):
             {"kind": "Bullet", "LV": lv, "_lvText": f"{name}/Label"},
             {"kind": "BoxCollider", "center": [0, 0.1, 0], "size": [0.86, 0.6, 0.86]},
             {"kind": "SphereCollider", "isTrigger": True, "radius": 0.3},
+            # Moved by the shot, fast at a long frame: tested along its path so it meets every block.
+            {"kind": "Rigidbody", "isKinematic": True, "useGravity": False, "collisionDetectionMode": "Continuous"},
         ],
         "children": [
             {"name": "Body", "rotation": [90, 0, 0], "scale": [0.62, 0.42, 0.62],

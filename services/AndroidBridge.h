@@ -93,6 +93,12 @@ inline constexpr bool kAlwaysFalse = false;
 JavaValue HandleOf(const AndroidJavaObject& object);
 AndroidJavaObject ObjectFrom(const JavaObjectHandle& handle);
 [[noreturn]] void ThrowWrongType(std::string_view what, const JavaValue& got, const char* wanted);
+// ObjectFrom, looked up where a template is instantiated (AndroidJavaObject is complete by then; clang
+// checks a plain call's return type where the template is written).
+template <class T, class H>
+T ObjectFromLater(const H& handle) {
+    return ObjectFrom(handle);
+}
 
 // A C++ argument as a Java value.
 template <class A>
@@ -163,8 +169,8 @@ T FromJava(const JavaValue& v, std::string_view what) {
         if (auto* i = std::get_if<int>(&v)) return AndroidJavaInteger{*i};
         ThrowWrongType(what, v, "Integer");
     } else if constexpr (std::is_same_v<T, AndroidJavaObject>) {
-        if (auto* h = std::get_if<JavaObjectHandle>(&v)) return ObjectFrom(*h);
-        if (std::holds_alternative<std::monostate>(v)) return ObjectFrom({});
+        if (auto* h = std::get_if<JavaObjectHandle>(&v)) return ObjectFromLater<T>(*h);
+        if (std::holds_alternative<std::monostate>(v)) return ObjectFromLater<T>(JavaObjectHandle{});
         ThrowWrongType(what, v, "Object");
     } else {
         static_assert(kAlwaysFalse<T>, "no C++ type for this Java value");

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Journal.h"
+#include "engine/core/JsonRead.h"
 #include "services/Analytics.h"
 #include "services/AndroidBridge.h"
 #include "services/Attribution.h"
@@ -141,7 +142,8 @@ std::string StandIns::CheckAnswer(Sdk sdk, std::string_view call, const Answer& 
         if (answer.is_string() && answer.get_ref<const std::string&>() == n) return {};
         names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", n);
     }
-    return fmt::format("{} {}: expected one of {}, got {}", SdkName(sdk), row->call, names, answer.dump());
+    return fmt::format("{} {}: expected one of {}, got {}", SdkName(sdk), row->call, names,
+                       eng::JsonPreview(answer));
 }
 
 void StandIns::Script(Sdk sdk, std::string_view call, Answer answer) {

@@ -1,8 +1,10 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -135,7 +137,8 @@ std::string RunnerUsage() {
         "  \"NAME#k\" is the k-th object of that name in scene order, from 0 (taps and drags: active ones);\n"
         "  a name that finds nothing stops the run with status 2.\n"
         "\n"
-        "Exit status: 0 played; 1 the scene could not be loaded; 2 bad options, script or scene name.\n",
+        "Exit status: 0 played; 1 the scene could not be loaded or the journal could not be written; 2 bad\n"
+        "options, script or scene name.\n",
         DefaultAssetsDir().generic_string(), eng::DefaultDataFolder("mergeshot").generic_string());
 }
 
@@ -258,8 +261,19 @@ int HeadlessRunner::Run(std::ostream& out, std::ostream& err) {
     }
     // Calls left waiting for an answer that never came go with the run.
     Vellumark::SdkState::NewProcess();
-    journal.Flush();
-    return status;
+    if (!journal.Flush() && status != kJournalFailed) {
+        JournalFailed(err);
+        status = kJournalFailed;
+    }
+    return status == kJournalFailed ? kFailed : status;
+}
+
+void HeadlessRunner::JournalFailed(std::ostream& err) const {
+    const int error = errno;
+    err << "headless: the journal could not be written to "
+        << (options_.journal.empty() ? std::string("the output")
+                                     : "'" + options_.journal.generic_string() + "'")
+        << (error ? fmt::format(" ({})", std::strerror(error)) : std::string()) << "; the run is stopped\n";
 }
 
 int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script,
@@ -319,6 +333,11 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
     };
     if (!applyDue(0)) return kBadInput;
     observe(0);
+    // Flushed every frame: after a crash the journal holds every frame played.
+    if (!journal.Flush()) {
+        JournalFailed(err);
+        return kJournalFailed;
+    }
     for (int64_t f = 1; f <= options_.frames; ++f) {
         frame.store(f);
         if (f == 1 && answerCheckAtFrame1_)
@@ -327,6 +346,10 @@ int HeadlessRunner::Play(eng::Engine& engine, const HeadlessRunnerScript& script
         if (!applyDue(f)) return kBadInput;
         engine.Step(options_.dt);
         observe(f);
+        if (!journal.Flush()) {
+            JournalFailed(err);
+            return kJournalFailed;
+        }
     }
     if (player.Remaining() > 0)
         eng::Log::Warning(fmt::format(

@@ -45,7 +45,8 @@ class HeadlessRunner {
 public:
     // Exit statuses of Run.
     static constexpr int kDone = 0;
-    static constexpr int kFailed = 1;    // the scene list or the scene could not be loaded
+    static constexpr int kFailed = 1;    // the scene list or the scene could not be loaded, or the
+                                         // journal could not be written (the run stops at that frame)
     static constexpr int kBadInput = 2;  // bad options, script or scene name
 
     using PointerHook = std::function<void(const ScriptCommand&)>;
@@ -69,6 +70,10 @@ private:
     int Play(eng::Engine& engine, const HeadlessRunnerScript& script, HeadlessRunnerJournal& journal,
              std::atomic<int64_t>& frame, const std::function<std::string()>& lastError, std::ostream& err);
     void Apply(eng::Engine& engine, const ScriptCommand& command);
+    // Says on `err` that the journal could not be written.
+    void JournalFailed(std::ostream& err) const;
+    // Play's status when the journal failed (reported as kFailed).
+    static constexpr int kJournalFailed = -1;
 
     RunnerOptions options_;
     PointerHook pointerHook_;

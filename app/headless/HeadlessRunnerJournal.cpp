@@ -30,9 +30,15 @@ size_t HeadlessRunnerJournal::lineCount() const {
     return lines_;
 }
 
-void HeadlessRunnerJournal::Flush() {
+bool HeadlessRunnerJournal::Flush() {
     std::lock_guard lock(mutex_);
     out_.flush();
+    return !out_.fail();
+}
+
+bool HeadlessRunnerJournal::ok() const {
+    std::lock_guard lock(mutex_);
+    return !out_.fail();
 }
 
 }  // namespace app

@@ -25,7 +25,11 @@ public:
 
     // Lines written so far.
     size_t lineCount() const;
-    void Flush();
+    // Pushes the lines written so far to the stream's destination. False once any write or flush has
+    // failed (a full disk, a closed pipe): the journal is then incomplete.
+    bool Flush();
+    // False once a write or flush has failed.
+    bool ok() const;
 
 private:
     mutable std::mutex mutex_;

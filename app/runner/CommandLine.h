@@ -21,8 +21,10 @@ struct CommandLine {
 };
 
 // Splits `args` (without the program name). Options named in `valued` take a value, names in
-// `flags` take none; anything else starting with '-' is an error, as are a valued option without its
-// value and a second positional argument. On an error returns nullopt with `error` set.
+// `flags` (and -h/--help) take none. Errors, each naming the option: anything else starting with '-',
+// a valued option without its value (a next argument that looks like an option is not taken as one:
+// "--journal --seed"; "--journal=--seed" is), an option or flag given twice, a value given to a flag
+// ("--help=1"), and a second positional argument. On an error returns nullopt with `error` set.
 std::optional<CommandLine> SplitCommandLine(const std::vector<std::string>& args,
                                             std::span<const std::string_view> valued,
                                             std::span<const std::string_view> flags, std::string& error);

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/JsonRead.h"
+
 namespace app {
 namespace {
 
@@ -14,6 +16,22 @@ using nlohmann::json;
 
 // Beyond this a frame number means nothing for a run (and a time converted to frames cannot overflow).
 constexpr double kMaxFrame = 1e15;
+
+// A script value in a message: as written, a long string cut to a prefix, an array or object by its
+// size (never walked: a value can be hundreds of levels deep).
+std::string Show(const json& v) {
+    if (v.is_string() && v.get_ref<const std::string&>().size() > eng::kQuoteMax)
+        return json(v.get_ref<const std::string&>().substr(0, eng::kQuoteMax))
+                   .dump(-1, ' ', false, json::error_handler_t::replace) +
+               "...";
+    if (v.is_structured()) return eng::JsonPreview(v);
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A key in a message, cut to a prefix.
+std::string ShowKey(const std::string& key) {
+    return Show(json(key));
+}
 
 const char* PointerName(ScriptCommand::Pointer p) {
     switch (p) {
@@ -40,16 +58,16 @@ public:
 
     bool Bool(const json& obj, const char* key) const {
         const json& v = obj.at(key);
-        if (!v.is_boolean()) Fail(fmt::format("\"{}\": expected true or false, got {}", key, v.dump()));
+        if (!v.is_boolean()) Fail(fmt::format("\"{}\": expected true or false, got {}", key, Show(v)));
         return v.get<bool>();
     }
     float Coordinate(const json& obj, const char* key) const {
         auto it = obj.find(key);
         if (it == obj.end()) Fail(fmt::format("a pointer command needs \"{}\"", key));
-        if (!it->is_number()) Fail(fmt::format("\"{}\": expected a number, got {}", key, it->dump()));
+        if (!it->is_number()) Fail(fmt::format("\"{}\": expected a number, got {}", key, Show(*it)));
         double d = it->get<double>();
         if (!std::isfinite(d) || std::abs(d) > 1e9)
-            Fail(fmt::format("\"{}\": {} is out of range", key, it->dump()));
+            Fail(fmt::format("\"{}\": {} is out of range", key, Show(*it)));
         return static_cast<float>(d);
     }
 
@@ -57,7 +75,7 @@ public:
         const json& v = obj.at(key);
         if (!v.is_string() || v.get<std::string>().empty())
             Fail(fmt::format("\"{}\": expected an object name such as \"AddBullet\" or \"Tile#3\", got {}",
-                             key, v.dump()));
+                             key, Show(v)));
         ScriptTarget t;
         t.name = v.get<std::string>();
         t.text = t.name;
@@ -70,9 +88,8 @@ public:
             hash != std::string::npos && hash + 1 < t.name.size() &&
             t.name.find_first_not_of("0123456789", hash + 1) == std::string::npos) {
             const std::string digits = t.name.substr(hash + 1);
-            if (hash == 0) Fail(fmt::format("\"{}\": {} has no name before '#'", key, v.dump()));
-            if (digits.size() > 6)
-                Fail(fmt::format("\"{}\": the index of {} is out of range", key, v.dump()));
+            if (hash == 0) Fail(fmt::format("\"{}\": {} has no name before '#'", key, Show(v)));
+            if (digits.size() > 6) Fail(fmt::format("\"{}\": the index of {} is out of range", key, Show(v)));
             t.index = std::stoul(digits);
             t.name.erase(hash);
         }
@@ -82,7 +99,7 @@ public:
         auto it = obj.find("frames");
         if (it == obj.end()) Fail("a drag needs \"frames\" (frames of movement, 1 or more)");
         if (!it->is_number_unsigned() || it->get<uint64_t>() < 1 || it->get<uint64_t>() > 100000)
-            Fail("\"frames\": expected frames of movement (1 to 100000), got " + it->dump());
+            Fail("\"frames\": expected frames of movement (1 to 100000), got " + Show(*it));
         return it->get<int64_t>();
     }
 
@@ -93,15 +110,12 @@ private:
 
 ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t line, double dt) {
     LineReader r(file, line);
-    json obj;
-    try {
-        obj = json::parse(text);
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        if (size_t close = what.find("] "); what.rfind('[', 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        r.Fail("invalid JSON: " + what);
-    }
+    eng::JsonReadError error;
+    std::optional<json> parsed = eng::ParseJson(text, error, {eng::kJsonMaxDepth, kScriptMaxBytes});
+    if (!parsed)
+        r.Fail("invalid JSON: " + error.reason +
+               (error.keyPath.empty() ? "" : " (at \"" + error.keyPath + "\")"));
+    const json& obj = *parsed;
     if (!obj.is_object()) r.Fail("expected an object such as {\"frame\": 10, \"pause\": true}");
 
     ScriptCommand cmd;
@@ -110,18 +124,18 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
     if (hasFrame == hasTime)
         r.Fail(hasFrame ? "give \"frame\" or \"time\", not both" : "missing \"frame\" or \"time\"");
     if (hasFrame) {
-        const json& v = obj["frame"];
+        const json& v = obj.at("frame");
         // Non-negative integers parse as unsigned; negative ones as signed.
         const bool ok = v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(kMaxFrame);
-        if (!ok) r.Fail("\"frame\": expected a frame number (an integer, 0 or more), got " + v.dump());
+        if (!ok) r.Fail("\"frame\": expected a frame number (an integer, 0 or more), got " + Show(v));
         cmd.frame = v.get<int64_t>();
     } else {
-        const json& v = obj["time"];
+        const json& v = obj.at("time");
         double t = v.is_number() ? v.get<double>() : -1;
         if (!v.is_number() || !std::isfinite(t) || t < 0)
-            r.Fail("\"time\": expected a time in seconds (0 or more), got " + v.dump());
+            r.Fail("\"time\": expected a time in seconds (0 or more), got " + Show(v));
         double frames = std::ceil(t / dt - 1e-9);
-        if (frames > kMaxFrame) r.Fail("\"time\": " + v.dump() + " is out of range");
+        if (frames > kMaxFrame) r.Fail("\"time\": " + Show(v) + " is out of range");
         cmd.frame = static_cast<int64_t>(std::max(0.0, frames));
     }
 
@@ -133,7 +147,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
             continue;
         if (key != "pointer" && key != "internet" && key != "reachability" && key != "pause" &&
             key != "focus" && key != "tap" && key != "drag" && key != "inspect" && key != "sdk")
-            r.Fail(fmt::format("unknown key \"{}\"", key));
+            r.Fail("unknown key " + ShowKey(key));
         if (!name.empty()) r.Fail(fmt::format("one command per line (found \"{}\" and \"{}\")", name, key));
         name = key;
     }
@@ -149,25 +163,25 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
 
     if (name == "sdk") {
         cmd.kind = ScriptCommand::Kind::Answer;
-        const json& v = obj["sdk"];
+        const json& v = obj.at("sdk");
         std::optional<svc::Sdk> sdk = v.is_string() ? svc::SdkFromName(v.get<std::string>()) : std::nullopt;
         if (!sdk) {
             std::string known;
             for (size_t i = 0; i < svc::kSdkCount; ++i)
                 known += fmt::format("{}\"{}\"", known.empty() ? "" : ", ",
                                      svc::SdkName(static_cast<svc::Sdk>(i)));
-            r.Fail(fmt::format("\"sdk\": expected one of {}, got {}", known, v.dump()));
+            r.Fail(fmt::format("\"sdk\": expected one of {}, got {}", known, Show(v)));
         }
         cmd.sdk = *sdk;
         if (obj.contains("call")) {
-            const json& c = obj["call"];
-            if (!c.is_string()) r.Fail("\"call\": expected an operation's name, got " + c.dump());
+            const json& c = obj.at("call");
+            if (!c.is_string()) r.Fail("\"call\": expected an operation's name, got " + Show(c));
             cmd.call = c.get<std::string>();
         } else {
             cmd.call = std::string(svc::StandIns::DefaultCall(cmd.sdk));
         }
         if (!obj.contains("answer")) r.Fail("an sdk command needs \"answer\"");
-        cmd.answer = obj["answer"];
+        cmd.answer = obj.at("answer");
         if (std::string why = svc::StandIns::CheckAnswer(cmd.sdk, cmd.call, cmd.answer); !why.empty())
             r.Fail(why);
         return cmd;
@@ -175,7 +189,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
 
     if (name == "pointer") {
         cmd.kind = ScriptCommand::Kind::Pointer;
-        const json& v = obj["pointer"];
+        const json& v = obj.at("pointer");
         std::string phase = v.is_string() ? v.get<std::string>() : "";
         if (phase == "down")
             cmd.pointer = ScriptCommand::Pointer::Down;
@@ -184,7 +198,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
         else if (phase == "up")
             cmd.pointer = ScriptCommand::Pointer::Up;
         else
-            r.Fail("\"pointer\": expected \"down\", \"move\" or \"up\", got " + v.dump());
+            r.Fail("\"pointer\": expected \"down\", \"move\" or \"up\", got " + Show(v));
         cmd.position = {r.Coordinate(obj, "x"), r.Coordinate(obj, "y")};
     } else if (name == "tap") {
         cmd.kind = ScriptCommand::Kind::Tap;
@@ -204,7 +218,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
                                                    : eng::NetworkReachability::NotReachable;
     } else if (name == "reachability") {
         cmd.kind = ScriptCommand::Kind::Reachability;
-        const json& v = obj["reachability"];
+        const json& v = obj.at("reachability");
         std::string s = v.is_string() ? v.get<std::string>() : "";
         if (s == "none")
             cmd.reachability = eng::NetworkReachability::NotReachable;
@@ -213,7 +227,7 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
         else if (s == "wifi")
             cmd.reachability = eng::NetworkReachability::ReachableViaLocalAreaNetwork;
         else
-            r.Fail("\"reachability\": expected \"none\", \"carrier\" or \"wifi\", got " + v.dump());
+            r.Fail("\"reachability\": expected \"none\", \"carrier\" or \"wifi\", got " + Show(v));
     } else if (name == "pause") {
         cmd.kind = ScriptCommand::Kind::Pause;
         cmd.on = r.Bool(obj, "pause");
@@ -264,11 +278,18 @@ HeadlessRunnerScript HeadlessRunnerScript::Parse(std::istream& in, const std::st
     script.file_ = file;
     std::string text;
     size_t line = 0;
+    size_t bytes = 0;
     while (std::getline(in, text)) {
         ++line;
+        bytes += text.size() + 1;
+        if (bytes > kScriptMaxBytes)
+            throw ScriptError(file, line, fmt::format("the script is longer than {} bytes", kScriptMaxBytes));
         if (!text.empty() && text.back() == '\r') text.pop_back();
         size_t first = text.find_first_not_of(" \t");
         if (first == std::string::npos || text[first] == '#') continue;
+        if (script.commands_.size() >= kScriptMaxCommands)
+            throw ScriptError(file, line,
+                              fmt::format("the script holds more than {} commands", kScriptMaxCommands));
         script.commands_.push_back(ParseLine(text, file, line, dt));
     }
     if (in.bad()) throw ScriptError(file, 0, "the script could not be read");

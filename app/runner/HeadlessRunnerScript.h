@@ -75,7 +75,12 @@ private:
 // Names are resolved when the command is played (see ScriptPlayer): "NAME#k" is the k-th object of that
 // name in scene order, counting from 0.
 // Blank lines and lines starting with '#' are skipped. A time maps to the first frame whose real time
-// reaches it (ceil(time / dt)); commands of one frame keep their script order.
+// reaches it (ceil(time / dt)); commands of one frame keep their script order. A line is read with the
+// engine's JSON bounds (depth, no repeated key); a script is at most kScriptMaxBytes long and holds at
+// most kScriptMaxCommands commands.
+inline constexpr size_t kScriptMaxBytes = size_t{64} << 20;
+inline constexpr size_t kScriptMaxCommands = 1'000'000;
+
 class HeadlessRunnerScript {
 public:
     // Parses a script; `file` names it in errors. Throws ScriptError.

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "engine/assets/Assets.h"
-#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/data/Data.h"
 #include "engine/data/Fields.h"
 #include "engine/render/ColorTarget.h"
 #include "engine/render/Renderers.h"
@@ -193,9 +193,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                 for (const auto& other : c->states_)
                     if (other.nameHash == s.nameHash) {
                         auto k = ctx.Key("name");
-                        ctx.Fail(other.name == s.name ? "state '" + s.name + "' is listed twice"
-                                                      : "state names '" + other.name + "' and '" + s.name +
-                                                            "' hash alike; rename one");
+                        ctx.Fail(other.name == s.name ? "state " + QuotePrefix(s.name) + " is listed twice"
+                                                      : "state names " + QuotePrefix(other.name) + " and " +
+                                                            QuotePrefix(s.name) + " hash alike; rename one");
                     }
                 if (js.contains("length")) {
                     auto k = ctx.Key("length");
@@ -258,7 +258,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             const int h = Animator::StringToHash(name);
             for (size_t i = 0; i < c->states_.size(); ++i)
                 if (c->states_[i].nameHash == h) return static_cast<int>(i);
-            ctx.Fail("no state is named '" + name + "'");
+            ctx.Fail("no state is named " + QuotePrefix(name));
         };
         if (doc.contains("defaultState"))
             c->defaultState_ = stateIndex(RequiredName(doc, "defaultState", ctx));
@@ -276,8 +276,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                 for (const auto& other : c->parameters_)
                     if (other.nameHash == p.nameHash) {
                         auto k = ctx.Key("name");
-                        ctx.Fail("parameter '" + p.name + "' is listed twice (or hashes like '" + other.name +
-                                 "')");
+                        ctx.Fail("parameter " + QuotePrefix(p.name) + " is listed twice (or hashes like " +
+                                 QuotePrefix(other.name) + ")");
                     }
                 {
                     auto tk = ctx.Key("type");
@@ -324,10 +324,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
                     std::string trigger = RequiredName(jt, "trigger", ctx);
                     auto tk = ctx.Key("trigger");
                     const int p = c->FindParameter(Animator::StringToHash(trigger));
-                    if (p < 0) ctx.Fail("no parameter is named '" + trigger + "'");
+                    if (p < 0) ctx.Fail("no parameter is named " + QuotePrefix(trigger));
                     if (c->parameters_[p].type != AnimatorParameterType::Trigger)
-                        ctx.Fail("parameter '" + trigger + "' is a " + TypeLabel(c->parameters_[p].type) +
-                                 ", not a trigger");
+                        ctx.Fail("parameter " + QuotePrefix(trigger) + " is a " +
+                                 TypeLabel(c->parameters_[p].type) + ", not a trigger");
                     t.trigger = p;
                 }
                 {
@@ -766,12 +766,9 @@ void AnimatorSystem::Tick() {
 void RegisterAnimatorKinds() {
     Assets::RegisterKind<AnimatorController>(
         ".controller.json", [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {
-            auto doc = ReadJsonObjectFile(file.path, error);
-            if (!doc) {
-                if (error.empty()) error = "missing file";
-                return nullptr;
-            }
-            return AnimatorController::FromJson(*doc, error);
+            // Throws DataError naming the file; the asset store reports it.
+            const nlohmann::json doc = ReadDataFile(file.path);
+            return AnimatorController::FromJson(doc, error);
         });
     RegisterKind<Animator>("Animator", {
                                            Field("controller", &Animator::runtimeAnimatorController),

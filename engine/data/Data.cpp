@@ -1,13 +1,13 @@
 #include "engine/data/Data.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -17,72 +17,6 @@ using nlohmann::json;
 
 // ---------------------------------------------------------------------------------------------------
 // Reading JSON
-
-// Tracks where the parser is, so a repeated key (which JSON readers silently collapse, losing the first
-// value) can be reported with its key path.
-class DuplicateKeyCheck {
-public:
-    explicit DuplicateKeyCheck(const std::string& file) : file_(file) {}
-
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                CountElement();
-                levels_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
-                break;
-            case json::parse_event_t::key: {
-                Level& top = levels_.back();
-                std::string key = parsed.get<std::string>();
-                if (std::find(top.keys.begin(), top.keys.end(), key) != top.keys.end()) {
-                    top.key = key;
-                    throw DataError(file_, Path(), "key '" + key + "' appears twice");
-                }
-                top.keys.push_back(key);
-                top.key = std::move(key);
-                break;
-            }
-            case json::parse_event_t::value: CountElement(); break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end: levels_.pop_back(); break;
-        }
-        return true;
-    }
-
-private:
-    struct Level {
-        bool object;
-        std::vector<std::string> keys;
-        std::string key;  // the current member's key (objects)
-        size_t count;     // elements begun so far (arrays)
-    };
-    void CountElement() {
-        if (!levels_.empty() && !levels_.back().object) ++levels_.back().count;
-    }
-    std::string Path() const {
-        std::string out;
-        for (const Level& l : levels_) {
-            if (l.object)
-                out += (out.empty() ? "" : ".") + l.key;
-            else
-                out += fmt::format("[{}]", l.count - 1);
-        }
-        return out;
-    }
-
-    const std::string& file_;
-    std::vector<Level> levels_;
-};
-
-// "[json.exception.parse_error.101] parse error at line 2, ..." without the bracketed prefix.
-std::string ParserMessage(const char* what) {
-    std::string s = what;
-    if (!s.empty() && s[0] == '[') {
-        size_t close = s.find("] ");
-        if (close != std::string::npos) s.erase(0, close + 2);
-    }
-    return s;
-}
 
 bool IsFlatName(const std::string& s) {
     if (s.empty() || s[0] == '.') return false;
@@ -121,7 +55,7 @@ ComponentDef ParseComponent(const json& j, LoadContext& ctx) {
         auto scope = ctx.Key("kind");
         def.kind = ReadValue<std::string>(*kindIt, ctx);
         kind = ComponentRegistry::ByName(def.kind);
-        if (!kind) ctx.Fail("unknown component kind '" + def.kind + "'");
+        if (!kind) ctx.Fail("unknown component kind " + QuotePrefix(def.kind));
     }
     if (auto it = j.find("enabled"); it != j.end()) {
         auto scope = ctx.Key("enabled");
@@ -148,9 +82,10 @@ ComponentDef ParseComponent(const json& j, LoadContext& ctx) {
     return def;
 }
 
-ObjectDef ParseObject(const json& j, LoadContext& ctx, const std::string* templateRootName) {
+ObjectDef ParseObject(const json& j, LoadContext& ctx, const std::string* templateRootName, size_t depth) {
     ObjectDef def;
     def.key = ctx.keyPath();
+    if (depth > kMaxObjectDepth) ctx.Fail(fmt::format("objects nest deeper than {} levels", kMaxObjectDepth));
     if (!j.is_object()) ctx.Fail("expected an object entry, got " + detail::Describe(j));
     for (const auto& item : j.items())
         if (!IsObjectKey(item.key())) {
@@ -163,7 +98,7 @@ ObjectDef ParseObject(const json& j, LoadContext& ctx, const std::string* templa
             auto scope = ctx.Key("template");
             if (templateRootName) ctx.Fail("a template's root cannot be a template instance");
             def.templateName = ReadValue<std::string>(*it, ctx);
-            if (!IsFlatName(def.templateName)) ctx.Fail("bad template name '" + def.templateName + "'");
+            if (!IsFlatName(def.templateName)) ctx.Fail("bad template name " + QuotePrefix(def.templateName));
         }
         for (const char* k : {"tag", "layer", "components", "children"})
             if (j.contains(k)) {
@@ -234,7 +169,7 @@ ObjectDef ParseObject(const json& j, LoadContext& ctx, const std::string* templa
         if (!it->is_array()) ctx.Fail("expected an array of objects, got " + detail::Describe(*it));
         for (size_t i = 0; i < it->size(); ++i) {
             auto index = ctx.Index(i);
-            def.children.push_back(ParseObject((*it)[i], ctx, nullptr));
+            def.children.push_back(ParseObject((*it)[i], ctx, nullptr, depth + 1));
         }
     }
     return def;
@@ -271,7 +206,7 @@ void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
             rest.remove_prefix(slash + 1);
         }
         if (opaque) continue;
-        if (!at) throw DataError(ctx.file(), ref.key, "no object at path '" + ref.path + "'");
+        if (!at) throw DataError(ctx.file(), ref.key, "no object at path " + QuotePrefix(ref.path));
         // Every object has its Transform, which no entry lists.
         if (*ref.kind == typeid(GameObject) || *ref.kind == typeid(Transform) ||
             *ref.kind == typeid(Component) || at->IsTemplateInstance())
@@ -286,8 +221,9 @@ void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
             }
         }
         if (!found)
-            throw DataError(ctx.file(), ref.key,
-                            "the object at '" + ref.path + "' has no " + KindName(*ref.kind) + " component");
+            throw DataError(
+                ctx.file(), ref.key,
+                "the object at " + QuotePrefix(ref.path) + " has no " + KindName(*ref.kind) + " component");
     }
     // The recorded setters point into scratch components that are gone: drop them.
     ctx.ClearDeferred();
@@ -296,8 +232,25 @@ void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
 // ---------------------------------------------------------------------------------------------------
 // Making objects
 
+// The objects in `root`'s tree and its height (1 for a lone object), walked without recursion.
+std::pair<size_t, size_t> Measure(const GameObject& root) {
+    size_t objects = 0, height = 0;
+    std::vector<std::pair<const Transform*, size_t>> pending{{&root.transform(), 1}};
+    while (!pending.empty()) {
+        auto [t, depth] = pending.back();
+        pending.pop_back();
+        ++objects;
+        height = std::max(height, depth);
+        for (const Transform* child : t->children()) pending.emplace_back(child, depth + 1);
+    }
+    return {objects, height};
+}
+
+// Makes `def` at nesting `depth` (1 at the top). While a template is made (`asTemplate`), `made`
+// counts its objects against kMaxObjectsPerInstance, and a limit passed refuses the whole template;
+// in a scene, an instance past a limit is left out with one error line naming its template.
 GameObject* MakeObject(Engine& engine, const ObjectDef& def, Transform* parent, LoadContext& ctx,
-                       bool asTemplate, GameObject** made = nullptr) {
+                       bool asTemplate, size_t depth, size_t& made, GameObject** root = nullptr) {
     auto scope = ctx.At(def.key);
     if (def.IsTemplateInstance()) {
         auto* source = dynamic_cast<GameObject*>(ctx.FindAsset(typeid(GameObject), def.templateName).get());
@@ -306,9 +259,23 @@ GameObject* MakeObject(Engine& engine, const ObjectDef& def, Transform* parent, 
                                      def.key, def.templateName));
             return nullptr;
         }
+        const auto [objects, height] = Measure(*source);
+        std::string problem;
+        if (depth + height - 1 > kMaxObjectDepth)
+            problem = fmt::format("template '{}' would nest objects deeper than {} levels", def.templateName,
+                                  kMaxObjectDepth);
+        else if (asTemplate && made + objects > kMaxObjectsPerInstance)
+            problem = fmt::format("template '{}' would make more than {} objects in one instance",
+                                  def.templateName, kMaxObjectsPerInstance);
+        if (!problem.empty()) {
+            if (asTemplate) ctx.Fail(problem);
+            Log::Error(fmt::format("{}: {}: {}; the entry is left out", ctx.file(), def.key, problem));
+            return nullptr;
+        }
+        made += objects;
         GameObject* go =
             engine.Clone(*source, parent, asTemplate ? Engine::CloneAs::Template : Engine::CloneAs::Building);
-        if (made) *made = go;
+        if (root) *root = go;
         if (def.overrides.name) go->SetName(def.name);
         if (def.overrides.active) go->SetActive(def.active);
         if (def.overrides.position) go->transform().SetLocalPosition(def.position);
@@ -317,9 +284,11 @@ GameObject* MakeObject(Engine& engine, const ObjectDef& def, Transform* parent, 
         return go;
     }
 
+    if (asTemplate && ++made > kMaxObjectsPerInstance)
+        ctx.Fail(fmt::format("more than {} objects in one instance", kMaxObjectsPerInstance));
     GameObject* go =
         asTemplate ? engine.CreateTemplate(def.name, parent) : engine.CreateBuilding(def.name, parent);
-    if (made) *made = go;
+    if (root) *root = go;
     go->SetTag(def.tag);
     go->SetLayer(def.layer);
     Transform& t = go->transform();
@@ -341,7 +310,8 @@ GameObject* MakeObject(Engine& engine, const ObjectDef& def, Transform* parent, 
             info->read(*c, value, ctx);
         }
     }
-    for (const ObjectDef& child : def.children) MakeObject(engine, child, &t, ctx, asTemplate);
+    for (const ObjectDef& child : def.children)
+        MakeObject(engine, child, &t, ctx, asTemplate, depth + 1, made);
     return go;
 }
 
@@ -382,20 +352,16 @@ DataService::DataService(Engine& engine)
 
 json ReadDataFile(const std::filesystem::path& path, const std::string& label) {
     const std::string file = label.empty() ? path.generic_string() : label;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw DataError(file, "", "file not found");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(file, "", "file could not be read");
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw DataError(file, "", "file could not be read");
-    try {
-        DuplicateKeyCheck check(file);
-        return json::parse(text, std::ref(check));
-    } catch (const json::parse_error& e) {
-        throw DataError(file, "", "invalid JSON: " + ParserMessage(e.what()));
-    } catch (const json::exception& e) {
-        throw DataError(file, "", "invalid JSON: " + ParserMessage(e.what()));
+    std::string text, error;
+    switch (ReadFileText(path, kDataFileMaxBytes, text, error)) {
+        case FileRead::Missing: throw DataError(file, "", "file not found");
+        case FileRead::Failed: throw DataError(file, "", "file could not be read: " + error);
+        case FileRead::Ok: break;
     }
+    JsonReadError failure;
+    std::optional<json> doc = ParseJson(text, failure);
+    if (!doc) throw DataError(file, failure.keyPath, "invalid JSON: " + failure.reason);
+    return std::move(*doc);
 }
 
 SceneDef ParseScene(const json& doc, std::string name, std::string file) {
@@ -414,7 +380,7 @@ SceneDef ParseScene(const json& doc, std::string name, std::string file) {
         if (!it->is_array()) ctx.Fail("expected an array of objects, got " + detail::Describe(*it));
         for (size_t i = 0; i < it->size(); ++i) {
             auto index = ctx.Index(i);
-            def.objects.push_back(ParseObject((*it)[i], ctx, nullptr));
+            def.objects.push_back(ParseObject((*it)[i], ctx, nullptr, 1));
         }
     }
     CheckPaths(def.objects, ctx);
@@ -437,7 +403,7 @@ TemplateDef ParseTemplate(const json& doc, std::string name, std::string file) {
     if (!IsFlatName(def.name)) ctx.Fail("bad template name '" + def.name + "'");
     {
         auto scope = ctx.Key("root");
-        def.root = ParseObject(*it, ctx, &def.name);
+        def.root = ParseObject(*it, ctx, &def.name, 1);
     }
     std::vector<ObjectDef> roots{def.root};
     CheckPaths(roots, ctx);
@@ -465,8 +431,9 @@ std::optional<TemplateDef> LoadTemplateFile(const std::filesystem::path& path, s
 std::vector<GameObject*> BuildScene(Engine& engine, const SceneDef& scene, LoadContext& ctx) {
     std::vector<GameObject*> roots;
     roots.reserve(scene.objects.size());
+    size_t made = 0;
     for (const ObjectDef& def : scene.objects)
-        if (GameObject* go = MakeObject(engine, def, nullptr, ctx, false)) roots.push_back(go);
+        if (GameObject* go = MakeObject(engine, def, nullptr, ctx, false, 1, made)) roots.push_back(go);
     ctx.ResolvePaths(roots);
     return roots;
 }
@@ -485,7 +452,8 @@ GameObject* BuildTemplate(Engine& engine, const TemplateDef& def, LoadContext& c
 
     GameObject* root = nullptr;
     try {
-        MakeObject(engine, def.root, nullptr, ctx, true, &root);
+        size_t made = 0;
+        MakeObject(engine, def.root, nullptr, ctx, true, 1, made, &root);
         ctx.ResolvePaths({root});
     } catch (const std::exception& e) {
         ctx.ClearDeferred();
@@ -511,12 +479,12 @@ std::vector<std::string> ReadBuildList(const std::filesystem::path& path, const 
     auto scope = ctx.Key("scenes");
     if (!it->is_array()) ctx.Fail("expected an array of scene names, got " + detail::Describe(*it));
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < it->size(); ++i) {
         auto index = ctx.Index(i);
         std::string name = ReadValue<std::string>((*it)[i], ctx);
-        if (!IsFlatName(name)) ctx.Fail("bad scene name '" + name + "' (a flat file name)");
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            ctx.Fail("scene '" + name + "' is listed twice");
+        if (!IsFlatName(name)) ctx.Fail("bad scene name " + QuotePrefix(name) + " (a flat file name)");
+        if (!seen.insert(name).second) ctx.Fail("scene " + QuotePrefix(name) + " is listed twice");
         names.push_back(std::move(name));
     }
     return names;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,10 +74,18 @@ struct TemplateDef {
     ObjectDef root;
 };
 
+// Objects nest at most this deep in a scene or a template, and in what they make with their template
+// instances: deeper in a file is a DataError naming the key; through instances, see BuildScene.
+inline constexpr size_t kMaxObjectDepth = 100;
+// The most objects one template may make (its own and those of the templates it instances).
+inline constexpr size_t kMaxObjectsPerInstance = 10'000;
+
 // --- reading -------------------------------------------------------------------------------------------
 
-// The JSON in `path`; `label` is the file's name in messages (default: the path). Throws DataError
-// for a missing or unreadable file, bad JSON (with its line and column) or a key repeated in one object.
+// The JSON in `path`, read with ParseJson's bounds (kDataFileMaxBytes, kJsonMaxDepth); `label` is the
+// file's name in messages (default: the path). Throws DataError for a missing, unreadable or too large
+// file, bad JSON (with its line and column), nesting too deep or a key repeated in one object, naming
+// the key path where it failed.
 nlohmann::json ReadDataFile(const std::filesystem::path& path, const std::string& label = {});
 
 // Parses and checks a scene document. Throws DataError.
@@ -96,13 +105,16 @@ std::optional<TemplateDef> LoadTemplateFile(const std::filesystem::path& path, s
 
 // Makes a checked scene's objects at the top of the active scene as a tree being built (the caller,
 // normally the engine's scene load, finishes the building). Template instances are made from the
-// template asset found through `ctx`; a missing template logs one warning and its entry is left out.
+// template asset found through `ctx`; a missing template logs one warning and its entry is left out, and
+// an instance that would nest objects deeper than kMaxObjectDepth logs one error naming the template and
+// is left out.
 // Returns the objects made for the top-level entries.
 std::vector<GameObject*> BuildScene(Engine& engine, const SceneDef& scene, LoadContext& ctx);
 
 // Makes a checked template's object tree as a template (never called back; Engine::Instantiate clones
 // it). Returns its root, or null with one error line when it cannot be made (a template that includes
-// itself, or a fault met while building).
+// itself, one that would make more than kMaxObjectsPerInstance objects or nest deeper than
+// kMaxObjectDepth, or a fault met while building).
 GameObject* BuildTemplate(Engine& engine, const TemplateDef& def, LoadContext& ctx);
 
 // Per-engine settings of data loading: the asset resolver that scene loads (and template loads through

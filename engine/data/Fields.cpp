@@ -42,7 +42,13 @@ LoadContext::LoadContext(std::string file, AssetResolver resolver)
 LoadContext::KeyScope LoadContext::Key(std::string_view name) {
     KeyScope scope(*this, path_);
     if (!path_.empty()) path_ += '.';
-    path_ += name;
+    // A key of any length may be authored; messages show a prefix.
+    if (name.size() <= kQuoteMax) {
+        path_ += name;
+    } else {
+        path_ += name.substr(0, kQuoteMax);
+        path_ += "...";
+    }
     return scope;
 }
 
@@ -209,7 +215,7 @@ void ColorCodec::Read(const nlohmann::json& j, Color& out, LoadContext& ctx) con
             else
                 channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
-        if (!ok) ctx.Fail("bad colour '" + s + "' (expected \"#RRGGBB\" or \"#RRGGBBAA\")");
+        if (!ok) ctx.Fail("bad colour " + QuotePrefix(s) + " (expected \"#RRGGBB\" or \"#RRGGBBAA\")");
         out = Color(channels[0], channels[1], channels[2], channels[3]);
         return;
     }

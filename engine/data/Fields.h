@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Ref.h"
 #include "engine/world/ComponentRegistry.h"
 #include "engine/world/GameObject.h"
@@ -221,7 +222,7 @@ struct EnumCodec {
             }
         std::string known;
         for (const auto& entry : names) known += (known.empty() ? "" : ", ") + entry.first;
-        ctx.Fail("unknown value '" + s + "' (expected one of: " + known + ")");
+        ctx.Fail("unknown value " + QuotePrefix(s) + " (expected one of: " + known + ")");
     }
     void Copy(const E& src, E& dst, const CloneMap&) const { dst = src; }
 };
@@ -286,7 +287,7 @@ struct Codec<Ref<T>> {
         const auto& path = j.get_ref<const std::string&>();
         if (path.empty()) return;
         if (!IsValidObjectPath(path))
-            ctx.Fail("bad object path '" + path + "' (expected names separated by '/')");
+            ctx.Fail("bad object path " + QuotePrefix(path) + " (expected names separated by '/')");
         Ref<T>* field = &out;
         std::function<bool(const Component&)> accepts;
         if constexpr (!std::is_same_v<T, GameObject>)

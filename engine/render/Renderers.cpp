@@ -1,32 +1,47 @@
 #include "engine/render/Renderers.h"
 
-#include "engine/core/JsonFile.h"
+#include "engine/data/Data.h"
 
 namespace eng {
 
 Material::~Material() = default;
 
-std::shared_ptr<Material> Material::FromJson(const nlohmann::json& doc, std::string& error) {
-    if (!doc.is_object()) {
-        error = "expected an object, got " + detail::Describe(doc);
-        return nullptr;
+namespace {
+
+// The texture's sprite name; null or "" for none.
+struct TextureNameCodec {
+    void Read(const nlohmann::json& j, std::string& out, LoadContext& ctx) const {
+        out.clear();
+        if (!j.is_null()) Codec<std::string>{}.Read(j, out, ctx);
     }
+    void Copy(const std::string& src, std::string& dst, const CloneMap&) const { dst = src; }
+};
+
+// A shader name, never empty.
+struct ShaderNameCodec {
+    void Read(const nlohmann::json& j, std::string& out, LoadContext& ctx) const {
+        Codec<std::string>{}.Read(j, out, ctx);
+        if (out.empty()) ctx.Fail("a shader name cannot be empty");
+    }
+    void Copy(const std::string& src, std::string& dst, const CloneMap&) const { dst = src; }
+};
+
+const RecordCodec<Material>& MaterialCodec() {
+    static const RecordCodec<Material> codec = Record<Material>({
+        Member("color", &Material::color, ColorCodec{}),
+        Member("texture", &Material::texture, TextureNameCodec{}),
+        Member("shader", &Material::shader, ShaderNameCodec{}),
+    });
+    return codec;
+}
+
+}  // namespace
+
+std::shared_ptr<Material> Material::FromJson(const nlohmann::json& doc, std::string& error) {
     auto material = std::make_shared<Material>();
     LoadContext ctx;
     try {
-        for (const auto& [key, value] : doc.items()) {
-            auto scope = ctx.Key(key);
-            if (key == "color") {
-                ColorCodec{}.Read(value, material->color, ctx);
-            } else if (key == "texture") {
-                if (!value.is_null()) Codec<std::string>{}.Read(value, material->texture, ctx);
-            } else if (key == "shader") {
-                Codec<std::string>{}.Read(value, material->shader, ctx);
-                if (material->shader.empty()) ctx.Fail("a shader name cannot be empty");
-            } else {
-                ctx.Fail("unknown key");
-            }
-        }
+        MaterialCodec().Read(doc, *material, ctx);
     } catch (const DataError& e) {
         error = e.what();
         return nullptr;
@@ -72,12 +87,9 @@ std::shared_ptr<Material> MeshRenderer::InstanceMaterial(size_t slot) {
 void RegisterRendererKinds() {
     Assets::RegisterKind<Material>(".material.json",
                                    [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {
-                                       auto doc = ReadJsonObjectFile(file.path, error);
-                                       if (!doc) {
-                                           if (error.empty()) error = "missing file";
-                                           return nullptr;
-                                       }
-                                       return Material::FromJson(*doc, error);
+                                       // Throws DataError naming the file; the asset store reports it.
+                                       const nlohmann::json doc = ReadDataFile(file.path);
+                                       return Material::FromJson(doc, error);
                                    });
     RegisterKind<MeshRenderer>("MeshRenderer", {
                                                    EnumField("mesh", &MeshRenderer::mesh,

@@ -9,8 +9,8 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Journal.h"
-#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
+#include "engine/data/Data.h"
 #include "engine/data/Fields.h"
 #include "engine/render/Renderers.h"
 #include "engine/world/Engine.h"
@@ -39,22 +39,32 @@ double Now() {
 
 VideoClip::~VideoClip() = default;
 
+namespace {
+
+// Seconds, 0 or more.
+struct LengthCodec {
+    void Read(const nlohmann::json& j, float& out, LoadContext& ctx) const {
+        Codec<float>{}.Read(j, out, ctx);
+        if (out < 0) ctx.Fail("a length cannot be negative");
+    }
+    void Copy(const float& src, float& dst, const CloneMap&) const { dst = src; }
+};
+
+const RecordCodec<VideoClip>& VideoClipCodec() {
+    static const RecordCodec<VideoClip> codec = Record<VideoClip>({
+        Member("file", &VideoClip::file),
+        Member("length", &VideoClip::length, LengthCodec{}),
+    });
+    return codec;
+}
+
+}  // namespace
+
 std::shared_ptr<VideoClip> VideoClip::FromJson(const nlohmann::json& doc, std::string& error) {
     auto clip = std::make_shared<VideoClip>();
     LoadContext ctx;
     try {
-        if (!doc.is_object()) ctx.Fail("expected an object, got " + detail::Describe(doc));
-        for (const auto& [key, value] : doc.items()) {
-            auto scope = ctx.Key(key);
-            if (key == "file") {
-                Codec<std::string>{}.Read(value, clip->file, ctx);
-            } else if (key == "length") {
-                Codec<float>{}.Read(value, clip->length, ctx);
-                if (clip->length < 0) ctx.Fail("a length cannot be negative");
-            } else {
-                ctx.Fail("unknown key");
-            }
-        }
+        VideoClipCodec().Read(doc, *clip, ctx);
         if (!doc.contains("length")) {
             auto scope = ctx.Key("length");
             ctx.Fail("missing");
@@ -197,12 +207,9 @@ void VideoPlayer::OnDisable() {
 void RegisterVideoKinds() {
     Assets::RegisterKind<VideoClip>(".video.json",
                                     [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {
-                                        auto doc = ReadJsonObjectFile(file.path, error);
-                                        if (!doc) {
-                                            if (error.empty()) error = "missing file";
-                                            return nullptr;
-                                        }
-                                        return VideoClip::FromJson(*doc, error);
+                                        // Throws DataError naming the file; the asset store reports it.
+                                        const nlohmann::json doc = ReadDataFile(file.path);
+                                        return VideoClip::FromJson(doc, error);
                                     });
     RegisterKind<VideoPlayer>(
         "VideoPlayer", {

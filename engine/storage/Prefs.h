@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/JsonFile.h"
+#include "engine/storage/BadCopyStamp.h"
 
 namespace eng {
 
@@ -11,7 +12,8 @@ namespace eng {
 // kept in one JSON file. The file is read on first access. Every Set/Delete writes the file at once
 // (atomically), so nothing is lost if the game is killed; Save() exists for callers that want to be
 // explicit. A key holding another type than the one asked for reads as the default, with one warning
-// naming the key. A corrupt file reads as empty with one error line and is replaced on the next write.
+// naming the key. A file that cannot be read is moved aside whole ("prefs.json.bad-<date>T<time>") with one
+// error line naming the copy, and the prefs start empty (see JsonObjectFile).
 // Not thread-safe.
 class Prefs {
 public:
@@ -22,7 +24,7 @@ public:
     static constexpr const char* kFileName = "prefs.json";
 
     // Prefs kept in `file` (a full path).
-    explicit Prefs(std::filesystem::path file) : file_(std::move(file), "Prefs") {}
+    explicit Prefs(std::filesystem::path file) : file_(std::move(file), "Prefs", BadCopyStamp) {}
     // Prefs kept in `folder`/prefs.json.
     static Prefs InFolder(const std::filesystem::path& folder) { return Prefs(folder / kFileName); }
 

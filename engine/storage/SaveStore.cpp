@@ -57,6 +57,11 @@ bool SaveStore::SaveString(const std::string& key, const std::string& value) {
 }
 
 bool SaveStore::SaveList(const std::string& key, const nlohmann::json& arrayOfObjects) {
+    // Checked before the copy below, which would recurse through a value nested without bound.
+    if (std::string why = JsonObjectFile::Unstorable(arrayOfObjects); !why.empty()) {
+        Log::Error(fmt::format("SaveStore: cannot save key '{}': {}", key, why));
+        return false;
+    }
     const bool isList = arrayOfObjects.is_array() && std::all_of(arrayOfObjects.begin(), arrayOfObjects.end(),
                                                                  [](const auto& r) { return r.is_object(); });
     if (!isList) {

@@ -9,14 +9,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonFile.h"
+#include "engine/storage/BadCopyStamp.h"
 
 namespace eng {
 
 // The game's save data: bools, ints, floats, strings and lists of small records (JSON objects) by key,
 // kept in one JSON file. The file is read on first access; every Save*/Delete* writes it at once,
 // atomically. Loads are strict: an int must be an exact 32-bit integer, a float finite, a list an array of
-// objects. A key holding something else loads as the default with one warning naming the key; a corrupt
-// file loads as empty with one error line naming the file and is replaced by the next save.
+// objects. A key holding something else loads as the default with one warning naming the key, the
+// other keys as stored; a file that cannot be read is moved aside whole ("save.json.bad-<date>T<time>")
+// with one error line naming the copy, and the data starts on defaults (see JsonObjectFile).
 // Not thread-safe.
 class SaveStore {
 public:
@@ -27,7 +29,7 @@ public:
     static constexpr const char* kFileName = "save.json";
 
     // Save data kept in `file` (a full path).
-    explicit SaveStore(std::filesystem::path file) : file_(std::move(file), "SaveStore") {}
+    explicit SaveStore(std::filesystem::path file) : file_(std::move(file), "SaveStore", BadCopyStamp) {}
     // Save data kept in `folder`/save.json.
     static SaveStore InFolder(const std::filesystem::path& folder) { return SaveStore(folder / kFileName); }
 

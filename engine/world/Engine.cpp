@@ -351,8 +351,8 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
         return go;
     };
     GameObject* root = cloneTree(cloneTree, original, parent);
-    for (auto& [src, dst] : pairs)
-        Guard("Instantiate", [&] { ComponentRegistry::CopyFields(*src, *dst, map); });
+    for (auto& pair : pairs)  // not a structured binding: clang 14 cannot capture one
+        Guard("Instantiate", [&] { ComponentRegistry::CopyFields(*pair.first, *pair.second, map); });
     return root;
 }
 

@@ -106,11 +106,12 @@ TEST_F(GameScreenTest, TheGuideHidesAtTheFirstBuyPressWhetherOrNotItBuys) {
 }
 
 TEST_F(GameScreenTest, ARefusedShotLeavesEveryBuildingControlShown) {
-    SaveBoard({1});
+    // An empty board refuses the shot.
     Boot();
     Click(Buttons::ShotBtn);
     EXPECT_TRUE(Shown(Images::Ready));
     EXPECT_TRUE(Shown(Buttons::AddBullet));
+    EXPECT_FALSE(game().IsShot);
 }
 
 TEST_F(GameScreenTest, NextReadiesTheStage) {

@@ -31,6 +31,15 @@ inline std::string ReadText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether a temp file of an atomic write of `file` ("<file>.tmp...") lies in its folder.
+inline bool HasTempFile(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 // Fixture with one temporary folder per test, as dir_.
 class TempFolderTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/audio/Audio.h"
 #include "engine/platform/Haptics.h"
 #include "services/AndroidBridge.h"
@@ -17,6 +19,7 @@
 
 #include "app/headless/HeadlessRunnerJournal.h"
 #include "engine/core/Journal.h"
+#include "engine/core/JsonRead.h"
 #include "engine/storage/Storage.h"
 #include "tests/support/TempFolder.h"
 
@@ -240,6 +243,7 @@ TEST_F(HeadlessRunnerTest, BadScriptLinesStopTheRunWithTheirLineNumber) {
         {R"({"frame": 1, "focus": true, "x": 3})", "\"x\" and \"y\" belong to pointer commands"},
         {R"({"frame": 1, "pause": true)", "invalid JSON: parse error at line 1"},
         {R"([1, 2])", "expected an object"},
+        {R"({"frame": 1, "pause": true, "pause": false})", "invalid JSON: key 'pause' appears twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -282,6 +286,10 @@ TEST_F(HeadlessRunnerTest, CommandLineOptions) {
         {{"Spin", "Broken"}, "unexpected argument 'Broken' (give one scene name)"},
         {{"--data="}, "option --data needs a value"},
         {{"--script", "run.jsonl", "--journal=run.jsonl"}, "--journal and --script name the same file"},
+        {{"--journal", "--seed", "3"}, "option --journal needs a value, not the option '--seed'"},
+        {{"--seed", "1", "--seed=2"}, "option --seed is given twice"},
+        {{"--help=1"}, "option --help takes no value"},
+        {{"-h", "--help"}, "option --help is given twice"},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
@@ -367,6 +375,63 @@ TEST_F(HeadlessRunnerTest, TheGameSceneStartsAndItsJournalShowsTheStartUp) {
         EXPECT_EQ(l.find("error"), std::string::npos) << l;
         EXPECT_EQ(l.find("exception"), std::string::npos) << l;
     }
+}
+
+// A script line holding a value nested far past the read limit: one clear error, no crash.
+TEST_F(HeadlessRunnerTest, ADeepScriptValueIsOneClearError) {
+    app::RunnerOptions o = Options();
+    o.script =
+        WriteScript("{\"frame\": 1, \"pause\": " + std::string(20'000, '[') + std::string(20'000, ']') +
+                    "}\n" + "{\"frame\": 1, \"pause\": \"" + std::string(100'000, 'y') + "\"}\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(HeadlessRunner(o).Run(out, err), HeadlessRunner::kBadInput);
+    EXPECT_EQ(err.str(), "headless: " + o.script.generic_string() +
+                             ":1: invalid JSON: nested deeper than 256 levels (at \"pause[0][0][0]...(248 "
+                             "levels)...[0][0][0][0]\")\n");
+
+    // Within the limit the value is refused by the command, shown by its size.
+    o.script =
+        WriteScript("{\"frame\": 1, \"pause\": " + std::string(200, '[') + std::string(200, ']') + "}\n");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(HeadlessRunner(o).Run(out2, err2), HeadlessRunner::kBadInput);
+    EXPECT_NE(err2.str().find(":1: \"pause\": expected true or false, got an array of 1\n"),
+              std::string::npos)
+        << err2.str();
+
+    o.script = WriteScript("{\"frame\": 1, \"pause\": \"" + std::string(100'000, 'y') + "\"}\n");
+    std::ostringstream out3, err3;
+    EXPECT_EQ(HeadlessRunner(o).Run(out3, err3), HeadlessRunner::kBadInput);
+    EXPECT_NE(err3.str().find("got \"" + std::string(eng::kQuoteMax, 'y') + "\"...\n"), std::string::npos)
+        << err3.str().substr(0, 300);
+}
+
+// The journal reaches its file every frame; a journal that cannot be written stops the run with a
+// message and a failure status.
+TEST_F(HeadlessRunnerTest, AJournalThatCannotBeWrittenStopsTheRun) {
+    const std::string assets = "--assets=" + kRunnerAssets.string();
+    const std::string data = "--data=" + data_.path().string();
+    std::ostringstream out, err;
+    EXPECT_EQ(app::RunHeadless({"Spin", assets, data, "--frames", "5", "--journal", "/dev/full"}, out, err),
+              1);
+    EXPECT_NE(err.str().find("headless: the journal could not be written to '/dev/full'"), std::string::npos)
+        << err.str();
+
+    // Each frame's lines are in the file once the frame is over, not only at the end of the run.
+    const fs::path journal = data_.path() / "run.jsonl";
+    std::ofstream file(journal, std::ios::binary);
+    app::RunnerOptions o = Options("Spin");
+    o.frames = 10;
+    HeadlessRunner runner(o);
+    size_t seenDuringFrame6 = 0;
+    runner.SetFrameObserver([&](eng::Engine&, int64_t f) {
+        if (f == 6) seenDuringFrame6 = Lines(test::ReadText(journal)).size();
+    });
+    std::ostringstream err2;
+    ASSERT_EQ(runner.Run(file, err2), HeadlessRunner::kDone) << err2.str();
+    size_t upToFrame5 = 0;
+    for (const json& line : Lines(test::ReadText(journal))) upToFrame5 += line["frame"].get<int64_t>() <= 5;
+    EXPECT_GE(upToFrame5, 1u);
+    EXPECT_EQ(seenDuringFrame6, upToFrame5) << "every line of frames 0 to 5 is in the file during frame 6";
 }
 
 // The analytics stand-in's calls of a Game run, as "<frame> <call or answer> [name or status]".

@@ -29,7 +29,7 @@ TEST_F(JsonFile, AtomicWriteCreatesTheFolderAndReplacesTheFile) {
     EXPECT_EQ(ReadText(file), "second, longer");
     ASSERT_TRUE(eng::WriteFileAtomic(file, ""));
     EXPECT_EQ(ReadText(file), "");
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_FALSE(test::HasTempFile(file));
 }
 
 TEST_F(JsonFile, AtomicWriteFailuresLogOneErrorAndKeepTheOldFile) {
@@ -43,7 +43,7 @@ TEST_F(JsonFile, AtomicWriteFailuresLogOneErrorAndKeepTheOldFile) {
         ASSERT_EQ(log.Entries().size(), 1u) << target;
         EXPECT_EQ(log.Entries()[0].channel, LogChannel::Error);
         EXPECT_TRUE(log.Contains(target.string()));
-        EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+        EXPECT_FALSE(test::HasTempFile(target));
     }
     EXPECT_EQ(ReadText(dir_ / "blocker"), "x");
     EXPECT_TRUE(fs::exists(dir_ / "folder.json" / "inside"));
@@ -58,12 +58,12 @@ TEST_F(JsonFile, AWriteKilledBeforeTheRenameLeavesTheOldFile) {
         EXPECT_FALSE(eng::WriteFileAtomic(file, R"({"new":2222222})"));
         EXPECT_TRUE(log.Entries().empty());
         EXPECT_EQ(ReadText(file), R"({"old":1})");
-        EXPECT_TRUE(fs::exists(file.string() + ".tmp"));
+        EXPECT_TRUE(test::HasTempFile(file));
 
         // The fault fires once; the next write goes through and takes the stray temp file with it.
         ASSERT_TRUE(eng::WriteFileAtomic(file, R"({"new":3})"));
         EXPECT_EQ(ReadText(file), R"({"new":3})");
-        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+        EXPECT_FALSE(test::HasTempFile(file));
     }
 }
 

@@ -214,7 +214,8 @@ TEST_F(DataTest, BadScenesNameTheFileAndTheKey) {
     };
     const Case cases[] = {
         {"", "", "invalid JSON: parse error at line 1"},
-        {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "", "invalid JSON: parse error at line 2"},
+        {"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "objects[0].name",
+         "invalid JSON: parse error at line 2"},
         {"[]", "", "expected a scene {\"objects\": [...]}, got an array"},
         {R"({"objcts": []})", "objcts", "unknown key"},
         {R"({"objects": {}})", "objects", "expected an array of objects"},
@@ -442,6 +443,99 @@ TEST_F(DataTest, ATemplateThatIncludesItselfIsRefusedNotRecursed) {
     ASSERT_NE(loop, nullptr) << "the outer template is made without its self-instance";
     EXPECT_EQ(loop->transform().childCount(), 0);
     EXPECT_EQ(log().CountContaining("template 'Loop' includes itself"), 1);
+}
+
+// Children nested deeper than the limit: one DataError naming the file and the key, never a crash,
+// whether the nesting is past the object limit or past what a JSON read takes at all.
+TEST_F(DataTest, DeepNestingIsOneDataErrorNamingTheKey) {
+    auto nested = [](int depth) {
+        std::string text = "{\"objects\": [";
+        for (int i = 0; i < depth; ++i)
+            text += std::string(i ? ", \"children\": [" : "") + "{\"name\": \"N\"";
+        for (int i = 0; i < depth; ++i) text += i + 1 < depth ? "}]" : "}";
+        return text + "]}";
+    };
+    const fs::path file = dataDir() / "scenes" / "Deep.json";
+    Write(file, nested(static_cast<int>(eng::kMaxObjectDepth)));
+    EXPECT_NO_THROW(eng::ReadSceneFile(file, "scenes/Deep.json"));
+
+    struct Case {
+        int depth;
+        const char* keyStart;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {101, "objects[0].children[0].children[0]", "objects nest deeper than 100 levels"},
+        {1'600, "objects[0].children[0]", "invalid JSON: nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        Write(file, nested(c.depth));
+        try {
+            eng::ReadSceneFile(file, "scenes/Deep.json");
+            ADD_FAILURE() << "no error";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.file(), "scenes/Deep.json");
+            EXPECT_EQ(e.key().rfind(c.keyStart, 0), 0u) << e.key();
+            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_LT(std::string(e.what()).size(), 1'500u);
+        }
+    }
+}
+
+// Templates that multiply: past the object limit of one instance, or nesting past the depth limit
+// through instances, a template is refused with one line naming it; a scene leaves such an instance out.
+TEST_F(DataTest, TemplateExpansionIsBounded) {
+    const fs::path folder = dataDir() / "templates";
+    auto instances = [](const char* name, int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            list += fmt::format("{}{{\"template\": \"{}\"}}", i ? ", " : "", name);
+        return list;
+    };
+    auto chain = [](int depth, const std::string& innermost) {  // `depth` objects, one in the other
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += std::string(i ? ", \"children\": [" : "") + "{\"name\": \"C\"";
+        text += innermost.empty() ? "" : ", \"children\": [" + innermost + "]";
+        for (int i = 0; i < depth; ++i) text += i + 1 < depth ? "}]" : "}";
+        return text;
+    };
+    Write(folder / "Leaf.json", R"({"root": {}})");
+    Write(folder / "Row.json",
+          "{\"root\": {\"children\": [" + instances("Leaf", 120) + "]}}");  // 121 objects
+    Write(folder / "Field.json", "{\"root\": {\"children\": [" + instances("Row", 100) + "]}}");  // 12,101
+    Write(folder / "Tall.json", "{\"root\": {\"children\": [" + chain(59, "") + "]}}");           // 60 deep
+    Write(folder / "Taller.json",
+          "{\"root\": {\"children\": [" + chain(49, R"({"template": "Tall"})") + "]}}");
+    log().Clear();
+
+    auto resolver = TemplateResolver(folder);
+    EXPECT_NE(resolver(typeid(GameObject), "Row"), nullptr);
+    EXPECT_EQ(resolver(typeid(GameObject), "Field"), nullptr);
+    EXPECT_EQ(resolver(typeid(GameObject), "Taller"), nullptr);
+    ASSERT_EQ(log().Entries().size(), 2u);
+    EXPECT_EQ(log().CountContaining("Template 'Field' could not be made: "), 1);
+    EXPECT_EQ(log().CountContaining("template 'Row' would make more than 10000 objects in one instance"), 1);
+    EXPECT_EQ(log().CountContaining("Template 'Taller' could not be made: "), 1);
+    EXPECT_EQ(log().CountContaining("template 'Tall' would nest objects deeper than 100 levels"), 1);
+
+    // In a scene: the instance at depth 50 would reach 109 levels; the other one is made.
+    log().Clear();
+    engine().Service<eng::DataService>().SetAssetResolver(resolver);
+    const fs::path scenes = dataDir() / "deepassets";
+    Write(scenes / "scenes" / "build.json", R"({"scenes": ["Deep"]})");
+    Write(scenes / "scenes" / "Deep.json",
+          "{\"objects\": [" + chain(49, R"({"template": "Tall"})") + R"(, {"template": "Tall"}]})");
+    log().Clear();
+    ASSERT_TRUE(eng::RegisterSceneFiles(engine(), scenes));
+    ASSERT_TRUE(engine().LoadScene("Deep"));
+    ASSERT_EQ(engine().activeScene().roots().size(), 2u);
+    EXPECT_EQ(Root(1)->Name(), "Tall");
+    EXPECT_EQ(log().CountContaining("template 'Tall' would nest objects deeper than 100 levels; the entry is "
+                                    "left out"),
+              1);
+    EXPECT_EQ(log().Entries().size(), 1u);
 }
 
 }  // namespace

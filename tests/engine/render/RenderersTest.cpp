@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineKinds.h"
+#include "engine/animation/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Journal.h"
 #include "engine/data/Fields.h"
@@ -9,6 +10,7 @@
 #include "engine/render/VideoPlayer.h"
 #include "engine/world/ComponentRegistry.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TempFolder.h"
 
 using eng::Journal;
 using eng::Material;
@@ -68,6 +70,35 @@ TEST_F(RenderersTest, MaterialsLoadFromTheirFiles) {
     EXPECT_EQ(Material::FromJson(json{{"shader", ""}}, error), nullptr);
     EXPECT_NE(error.find("shader"), std::string::npos) << error;
     EXPECT_EQ(Material::FromJson(json{{"color", {2, 0, 0}}}, error), nullptr);
+}
+
+// Every asset file is read as scene files are: a key given twice is an error naming the file and the
+// key, not a silent choice of one value.
+TEST_F(RenderersTest, AssetFilesRefuseARepeatedKey) {
+    test::TempFolder folder;
+    test::WriteText(folder.path() / "Twice.material.json", R"({"shader": "Unlit", "shader": "Standard"})");
+    test::WriteText(folder.path() / "Twice.video.json", R"({"file": "a.mp4", "length": 1, "length": 2})");
+    test::WriteText(folder.path() / "Twice.controller.json",
+                    R"({"states": [{"name": "Idle", "loop": true, "loop": false}]})");
+    test::WriteText(folder.path() / "Deep.material.json", "{\"color\": " + std::string(300, '[') + "}");
+    assets().SetRoot(folder.path());
+    EXPECT_EQ(assets().Load<Material>("Twice"), nullptr);
+    EXPECT_EQ(assets().Load<VideoClip>("Twice"), nullptr);
+    EXPECT_EQ(assets().Load<eng::AnimatorController>("Twice"), nullptr);
+    EXPECT_EQ(assets().Load<Material>("Deep"), nullptr);
+    ASSERT_EQ(log().Entries().size(), 4u);
+    const std::string root = folder.path().generic_string();
+    EXPECT_EQ(log().CountContaining(root +
+                                    "/Twice.material.json: shader: invalid JSON: key 'shader' appears twice"),
+              1);
+    EXPECT_EQ(
+        log().CountContaining(root + "/Twice.video.json: length: invalid JSON: key 'length' appears twice"),
+        1);
+    EXPECT_EQ(log().CountContaining(
+                  root + "/Twice.controller.json: states[0].loop: invalid JSON: key 'loop' appears "
+                         "twice"),
+              1);
+    EXPECT_EQ(log().CountContaining("invalid JSON: nested deeper than 256 levels"), 1);
 }
 
 TEST_F(RenderersTest, MeshRendererMaterialIsTheFirstSharedOne) {

@@ -159,7 +159,7 @@ TEST_F(SaveStoreTest, AKillBetweenWriteAndRenameKeepsTheOldSave) {
             eng::detail::SetAtomicWriteFaultForTests(fault);
             EXPECT_FALSE(store.SaveInt("coins", 99));  // the "killed" save
         }
-        ASSERT_TRUE(fs::exists(File().string() + ".tmp"));
+        ASSERT_TRUE(test::HasTempFile(File()));
 
         LogCapture log;
         SaveStore restarted(File());
@@ -167,7 +167,7 @@ TEST_F(SaveStoreTest, AKillBetweenWriteAndRenameKeepsTheOldSave) {
         EXPECT_EQ(restarted.LoadString("name"), "ann");
         EXPECT_TRUE(log.Entries().empty());
         ASSERT_TRUE(restarted.SaveInt("coins", 11));
-        EXPECT_FALSE(fs::exists(File().string() + ".tmp"));
+        EXPECT_FALSE(test::HasTempFile(File()));
         EXPECT_EQ(SaveStore(File()).LoadInt("coins"), 11);
         EXPECT_EQ(SaveStore(File()).LoadString("name"), "ann");
     }
