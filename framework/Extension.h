@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include <glm/glm.hpp>
 
@@ -54,16 +55,19 @@ public:
     static void PlayAllParticle(eng::ParticleSystem& ps);
     static void StopAllParticle(eng::ParticleSystem& ps);
 
-    // Waits on the main thread for the result, then runs the action with it. When the work failed the
-    // action does not run and the failure is written to the exception log.
-    template <class T>
-    static void OnComplete(std::shared_future<T> task, std::function<void(T)> action) {
-        eng::Engine::Get().StartTask(WaitAndRun<T>(std::move(task), std::move(action)), "OnComplete");
-    }
-    template <class T>
-    static void OnComplete(std::shared_future<T> task, std::function<void()> action) {
-        eng::Engine::Get().StartTask(WaitAndRun<T>(std::move(task), [a = std::move(action)](T) { a(); }),
-                                     "OnComplete");
+    // Waits on the main thread for the result, then runs the action: with the result when it takes one
+    // (a plain lambda or function will do), else without. When the work failed the action does not
+    // run and the failure is written to the exception log, once.
+    template <class T, class F>
+    static void OnComplete(std::shared_future<T> task, F action) {
+        std::function<void(T)> run;
+        if constexpr (std::is_invocable_v<F&, T>) {
+            run = std::move(action);
+        } else {
+            static_assert(std::is_invocable_v<F&>, "the action takes the task's result or nothing");
+            run = [a = std::move(action)](T) mutable { a(); };
+        }
+        eng::Engine::Get().StartTask(WaitAndRun<T>(std::move(task), std::move(run)), "OnComplete");
     }
     // Replaces the click listeners that code gave `button` with `action`; with `isAni` the button gets
     // the press animation "ButtonAnimation" and one light haptic is requested now.
@@ -80,9 +84,12 @@ public:
 
 private:
     template <class T>
+    static bool IsReady(const std::shared_future<T>& task) {
+        return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    template <class T>
     static eng::Routine WaitAndRun(std::shared_future<T> task, std::function<void(T)> action) {
-        co_await eng::WaitUntil{
-            [task] { return task.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        co_await eng::WaitUntil(&IsReady<T>, task);
         action(task.get());
     }
 };

@@ -73,11 +73,10 @@ void ResourceManager::Destroy(eng::GameObject* go, float timer) {
         Release(go);
         return;
     }
-    // Milliseconds, truncated; a delay past the 32-bit range is clamped rather than overflowed.
-    const double ms = std::floor(static_cast<double>(timer) * 1000.0);
-    const int milliseconds = ms >= static_cast<double>(std::numeric_limits<int32_t>::max())
-                                 ? std::numeric_limits<int32_t>::max()
-                                 : static_cast<int>(ms);
+    // Milliseconds, truncated, in single precision as the delays are written (0.7 s is 700 ms, where
+    // double precision makes it 699); a delay past the 32-bit range is clamped rather than overflowed.
+    const float ms = std::floor(timer * 1000.0f);
+    const int milliseconds = ms >= 2147483648.0f ? std::numeric_limits<int32_t>::max() : static_cast<int>(ms);
     eng::Engine::Get().StartTask(DelayedRelease(eng::Ref<eng::GameObject>(go), milliseconds), "Destroy");
 }
 

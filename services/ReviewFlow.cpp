@@ -38,7 +38,8 @@ const char* ReviewErrorName(ReviewError error) {
 
 eng::WaitUntil ReviewOperation::Wait() const {
     std::shared_ptr<const ReviewOperation> self = shared_from_this();
-    return eng::WaitUntil{[self] { return self->isDone(); }};
+    return eng::WaitUntil([](const std::shared_ptr<const ReviewOperation>& op) { return op->isDone(); },
+                          self);
 }
 
 void ReviewOperation::Complete(ReviewError error, ReviewInfo info) {

@@ -3,25 +3,20 @@
 #include <string>
 
 namespace app {
-namespace {
-
-std::string Dump(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
 
 void HeadlessRunnerJournal::Add(int64_t frame, const nlohmann::json& entry) {
-    // Built by hand so "frame" leads whatever order the entry's members sort in.
-    std::string line = "{\"frame\":" + std::to_string(frame);
+    // An insertion-ordered object, so "frame" leads whatever order the entry's members sort in.
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["frame"] = frame;
     if (entry.is_object()) {
-        for (const auto& [key, value] : entry.items()) line += "," + Dump(key) + ":" + Dump(value);
+        for (const auto& [key, value] : entry.items()) line[key] = value;
     } else {
-        line += ",\"value\":" + Dump(entry);
+        line["value"] = entry;
     }
-    line += "}\n";
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text += '\n';
     std::lock_guard lock(mutex_);
-    out_ << line;
+    out_ << text;
     ++lines_;
 }
 

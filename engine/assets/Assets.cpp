@@ -37,7 +37,7 @@ const KindEntry* KindFor(std::type_index kind) {
 
 }  // namespace
 
-Assets::Assets(Engine& engine) : engine_(engine), root_(DefaultRoot()) {}
+Assets::Assets(Engine&) : root_(DefaultRoot()) {}
 
 Assets::~Assets() = default;
 

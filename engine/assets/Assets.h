@@ -107,7 +107,6 @@ private:
         }
     };
 
-    Engine& engine_;
     std::filesystem::path root_;
     bool indexed_ = false;
     // name -> files of that name (of any kind)

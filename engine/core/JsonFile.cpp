@@ -70,15 +70,16 @@ fs::path TempName(const fs::path& path) {
     return temp;
 }
 
-// The write itself; the caller holds the folder lock.
-bool WriteLocked(const fs::path& path, const std::string& content) {
+// The write itself, with the folder lock `held` (else temp files of others are left alone: they may be
+// in use).
+bool WriteLocked(const fs::path& path, const std::string& content, bool held) {
     const fs::path folder = path.parent_path();
     std::error_code ec;
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
         if (ec) return WriteFailed(path, "cannot create the folder", ec.message());
     }
-    RemoveStaleTemps(path);
+    if (held) RemoveStaleTemps(path);
 
     const fs::path temp = TempName(path);
     std::FILE* file = std::fopen(temp.c_str(), "wbx");
@@ -143,7 +144,7 @@ bool WriteFileAtomic(const fs::path& path, const std::string& content) {
     std::error_code ec;
     if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
     FolderLock lock(FolderOf(path));
-    return WriteLocked(path, content);
+    return WriteLocked(path, content, lock.held());
 }
 
 std::optional<nlohmann::json> ReadJsonObjectFile(const fs::path& path, std::string& error, size_t maxBytes) {
@@ -363,7 +364,7 @@ bool JsonObjectFile::Write() const {
                                kStoreFileMaxBytes));
         return false;
     }
-    if (!WriteLocked(path_, text)) return false;
+    if (!WriteLocked(path_, text, lock.held())) return false;
     seen_ = Look();
     dirty_.clear();
     clearPending_ = false;

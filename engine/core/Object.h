@@ -47,7 +47,8 @@ std::string TypeName(const std::type_info& type);
 // Throws MissingReferenceError naming the type.
 [[noreturn]] void ThrowMissingReference(const std::type_info& type);
 
-// The engine's object test: false for null and for destroyed objects.
+// True for a non-null pointer. A raw pointer cannot tell that its object was destroyed (the object's
+// memory is gone by then): keep a Ref<T> across calls and test that instead.
 inline bool IsAlive(const Object* o) {
     return o != nullptr;
 }

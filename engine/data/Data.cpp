@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -183,6 +185,17 @@ std::string KindName(const std::type_info& type) {
 // Checks the path references recorded while parsing against the definition tree. A path that goes
 // through a template instance can only be checked once the instance exists, when building.
 void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
+    // Each level's first object by name, made when a path first passes through it: many references
+    // into one wide level cost one pass over it, not one each.
+    std::unordered_map<const std::vector<ObjectDef>*, std::unordered_map<std::string_view, const ObjectDef*>>
+        byName;
+    auto find = [&byName](const std::vector<ObjectDef>& level, std::string_view name) -> const ObjectDef* {
+        auto [it, made] = byName.try_emplace(&level);
+        if (made)
+            for (const ObjectDef& d : level) it->second.try_emplace(d.name, &d);
+        auto found = it->second.find(name);
+        return found == it->second.end() ? nullptr : found->second;
+    };
     for (const LoadContext::PathRef& ref : ctx.deferred()) {
         const std::vector<ObjectDef>* level = &roots;
         const ObjectDef* at = nullptr;
@@ -191,12 +204,7 @@ void CheckPaths(const std::vector<ObjectDef>& roots, LoadContext& ctx) {
         while (true) {
             size_t slash = rest.find('/');
             std::string_view part = rest.substr(0, slash);
-            at = nullptr;
-            for (const ObjectDef& d : *level)
-                if (d.name == part) {
-                    at = &d;
-                    break;
-                }
+            at = find(*level, part);
             if (!at || slash == std::string_view::npos) break;
             if (at->IsTemplateInstance()) {
                 opaque = true;

@@ -62,7 +62,10 @@ Engine::~Engine() {
         last.reset();
     }
     // Services last, newest first: objects may have called into them while going.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(typeid(**it));
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+        const EngineService& service = **it;
+        services_.erase(typeid(service));
+    }
     services_.clear();
     // Engines normally go in the reverse order of their making; unlink this one wherever it stands.
     if (g_current == this) g_current = previous_;
@@ -332,11 +335,12 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
         map.Add(src.transform_->Id(), go->transform_);
         for (const auto& c : src.components_) {
             if (c.get() == src.transform_) continue;
-            std::unique_ptr<Component> copy = ComponentRegistry::CreateLike(*c);
+            const Component& source = *c;
+            std::unique_ptr<Component> copy = ComponentRegistry::CreateLike(source);
             if (!copy) {
                 Log::Warning(
                     fmt::format("Instantiate '{}': component kind {} is not registered and was left out",
-                                src.name_, TypeName(typeid(*c))));
+                                src.name_, TypeName(typeid(source))));
                 continue;
             }
             copy->enabled_ = c->enabled_;

@@ -68,6 +68,25 @@ void RegisterStartHook(StartPoint point, std::function<void()> hook);
 //   5 Start for components not yet started, then Update; 6 routines: next-frame waits, then due
 //   game-time waits, then due real-time waits and tasks; 7 tweens; 8 LateUpdate; 9 end of frame:
 //   end-of-frame waits, the destroy flush, a released scene activation; 10 drawing (the desktop player).
+//
+// What a callback may change, and when it takes effect. Any callback the engine makes (a component's,
+// a routine's step, a tween's, an event handler, a phase handler, posted work) may make, destroy,
+// enable, disable, activate and reparent objects and components, start and stop routines and tweens,
+// add and remove handlers, and load scenes. A change never disturbs the walk in progress: every walk
+// runs over a snapshot, or by index over the entries present when it began, and the change joins the
+// frame at the next point that handles it:
+//   - a component that becomes live gets Awake (the first time) and OnEnable inside the call, Start at
+//     the next step 5 that has not begun (a component enabled by Start or Update: the next frame), and
+//     Update from the frame of its Start;
+//   - a routine runs its first step inside the call that starts it, and its waits count from that frame
+//     (a next-frame wait resumes in the next frame); a stopped routine never resumes;
+//   - a destroy marks the object, which keeps testing present until this frame's flush (step 9) frees
+//     it with its callbacks; one asked for during the flush goes in that same flush;
+//   - a scene load asked for inside a frame or a flush swaps at this frame's end, after the flush;
+//   - colliders made or moved take part in the next trigger pass (step 3);
+//   - tweens made by a tween callback play from the next frame's tween pass;
+//   - handlers added to an event while it is raised hear the next raise; posted work runs at the next
+//     step 2; a phase handler added while its phase runs is called in that same pass.
 class Engine {
 public:
     Engine();
@@ -185,8 +204,11 @@ public:
     std::string SceneNameAt(int buildIndex) const;
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
-    // Loads a scene at once in single mode: every object not kept across loads is destroyed now, then
-    // the new scene's objects are made and called back. An unknown scene logs an error and returns false.
+    // Loads a scene in single mode: every object not kept across loads is destroyed, then the new
+    // scene's objects are made and called back. Outside a frame this happens inside the call; asked for
+    // inside a frame (from a callback) or a flush, the scene is checked now and swapped at this frame's
+    // end, after the flush. An unknown scene, or one whose data is refused, logs an error and returns
+    // false.
     bool LoadScene(std::string_view name);
     bool LoadScene(int buildIndex);
     // Loads in the background, single mode. The swap happens at a frame's end once activation is

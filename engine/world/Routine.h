@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/Object.h"
@@ -23,7 +24,35 @@ struct WaitForSecondsRealtime {  // real time: goes on at time scale 0
     float seconds = 0;
 };
 struct WaitForEndOfFrame {};  // resumes at the end of the current frame
-struct WaitUntil {            // checked once per frame with the next-frame waits
+
+// Resumes once `done` returns true; checked once per frame with the next-frame waits.
+//
+// A predicate that owns what it captures (a lambda capturing a string, a vector, a shared_ptr or a
+// future by value) must not be written inside the co_await expression: g++ 12 copies such a temporary
+// bitwise within the coroutine and destroys both copies. Such a predicate is refused when it comes as
+// a temporary; pass the test and its arguments instead, which are bound into the predicate here,
+// outside the coroutine:
+//     co_await WaitUntil(&IsReady, task);            // IsReady(const Task&), `task` copied once
+//     co_await WaitUntil([](const Op& o) { return o.done(); }, op);
+// or name the predicate first and pass the name (it is copied). Predicates that own nothing (capturing
+// pointers or references only) may be written inline: `co_await WaitUntil{[&flag] { return flag; }}`.
+struct WaitUntil {
+    template <class F>
+    requires std::is_invocable_r_v<bool, F&> WaitUntil(F&& predicate) : done(std::forward<F>(predicate)) {
+        static_assert(
+            std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+            "a predicate that owns its captures cannot be written inside co_await (g++ 12 destroys "
+            "it twice): write WaitUntil(test, args...) or name the predicate first");
+    }
+    // `test(args...)`, with the arguments copied into the predicate.
+    template <class F, class... A>
+    requires(sizeof...(A) > 0 && std::is_invocable_r_v<bool, const F&, const A&...>)
+        WaitUntil(F test, const A&... args)
+        : done([test = std::move(test), ... args = args] { return static_cast<bool>(test(args...)); }) {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "the test owns nothing: pass what it needs as arguments");
+    }
+
     std::function<bool()> done;
 };
 

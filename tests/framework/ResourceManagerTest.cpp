@@ -76,6 +76,19 @@ TEST_F(ResourceManagerTest, DelayedDestroyCountsRealTime) {
     EXPECT_FALSE(box);
 }
 
+TEST_F(ResourceManagerTest, DelayedDestroyWaitsTheWholeMillisecondsAsWritten) {
+    // Delays are single-precision values: 0.7 s is 700 ms (in double precision it would be 699).
+    AddTemplate("Box", false);
+    for (auto [seconds, ms] : {std::pair{0.7f, 700}, std::pair{0.29f, 290}, std::pair{1.5f, 1500}}) {
+        eng::Ref<eng::GameObject> box(res().Instantiate("Box"));
+        res().Destroy(box.Get(), seconds);
+        Step(ms - 1, 0.001);
+        EXPECT_TRUE(box) << seconds;
+        Step(1, 0.001);
+        EXPECT_FALSE(box) << seconds;
+    }
+}
+
 TEST_F(ResourceManagerTest, DelayedDestroyOfAnObjectGoneMeanwhileDoesNothing) {
     AddTemplate("Box", false);
     eng::Ref<eng::GameObject> box(res().Instantiate("Box"));

@@ -4,47 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include <SDL.h>
+
 namespace desktop {
 namespace {
 
 // Longer sounds are cut here: ten minutes of stereo float is already 230 MB at 48 kHz.
 constexpr int kMaxClipSeconds = 600;
-
-// One sample of channel `ch` of frame `frame`, as a float in [-1, 1].
-float Sample(const uint8_t* data, int bits, bool isFloat, int channels, int64_t frame, int ch) {
-    const int bytes = bits / 8;
-    const uint8_t* p = data + (frame * channels + ch) * bytes;
-    switch (bits) {
-        case 8: return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
-        case 16: {
-            const auto v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
-            return static_cast<float>(v) / 32768.0f;
-        }
-        case 24: {
-            int32_t v = p[0] | p[1] << 8 | p[2] << 16;
-            if (v & 0x800000) v -= 0x1000000;
-            return static_cast<float>(v) / 8388608.0f;
-        }
-        case 64: {
-            uint64_t u = 0;
-            for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
-            double d;
-            std::memcpy(&d, &u, sizeof d);
-            return std::isfinite(d) ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.0f;
-        }
-        case 32: {
-            const uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-            if (isFloat) {
-                float f;
-                std::memcpy(&f, &u, sizeof f);
-                return std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
-            }
-            return static_cast<float>(static_cast<int32_t>(u)) / 2147483648.0f;
-        }
-    }
-    return 0.0f;
-}
 
 }  // namespace
 
@@ -55,29 +21,78 @@ std::shared_ptr<const MixClip> ConvertClip(const eng::AudioClip& clip, int outpu
     if (isFloat ? bits != 32 && bits != 64 : bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return nullptr;
     const auto& pcm = clip.pcm();
-    const int64_t frameBytes = static_cast<int64_t>(channels) * (bits / 8);
+    const int bytes = bits / 8;
+    const int64_t frameBytes = static_cast<int64_t>(channels) * bytes;
     const int64_t frames = static_cast<int64_t>(pcm.size()) / frameBytes;
     if (frames <= 0) return nullptr;
-
-    auto out = std::make_shared<MixClip>();
+    // Cut first, with room for the resampler's edges: ten minutes of output at most.
     const double step = static_cast<double>(rate) / outputRate;  // source frames per output frame
-    const auto whole = static_cast<int64_t>(std::floor(static_cast<double>(frames) / step));
-    out->frames = std::clamp<int64_t>(whole, 1, static_cast<int64_t>(kMaxClipSeconds) * outputRate);
-    out->samples.resize(static_cast<size_t>(out->frames) * 2);
-    const uint8_t* data = pcm.data();
-    const int right = channels > 1 ? 1 : 0;
-    for (int64_t i = 0; i < out->frames; ++i) {
-        const double at = static_cast<double>(i) * step;
-        const int64_t a = std::min<int64_t>(static_cast<int64_t>(at), frames - 1);
-        const int64_t b = std::min<int64_t>(a + 1, frames - 1);
-        const auto t = static_cast<float>(at - static_cast<double>(a));
-        for (int ch = 0; ch < 2; ++ch) {
-            const int src = ch == 0 ? 0 : right;
-            const float s0 = Sample(data, bits, isFloat, channels, a, src);
-            const float s1 = Sample(data, bits, isFloat, channels, b, src);
-            out->samples[static_cast<size_t>(i) * 2 + ch] = s0 + (s1 - s0) * t;
-        }
+    const int64_t maxOut = static_cast<int64_t>(kMaxClipSeconds) * outputRate;
+    const int64_t used = std::min<int64_t>(frames, static_cast<int64_t>(std::ceil(maxOut * step)) + 1);
+
+    // The formats SDL reads as they are stored go in as they are; 24-bit samples widen to 32-bit and
+    // doubles narrow to floats; beyond two channels only the first two are kept (SDL would mix the
+    // others in).
+    SDL_AudioFormat format = isFloat      ? AUDIO_F32LSB
+                             : bits == 8  ? AUDIO_U8
+                             : bits == 16 ? AUDIO_S16LSB
+                                          : AUDIO_S32LSB;
+    const int keep = std::min(channels, 2);
+    const uint8_t* src = pcm.data();
+    std::vector<uint8_t> packed;
+    int packedBytes = bytes;
+    if (bits == 24 || bits == 64 || channels > 2) {
+        packedBytes = bits == 8 ? 1 : bits == 16 ? 2 : 4;
+        packed.resize(static_cast<size_t>(used) * keep * packedBytes);
+        uint8_t* out = packed.data();
+        for (int64_t f = 0; f < used; ++f)
+            for (int ch = 0; ch < keep; ++ch) {
+                const uint8_t* p = src + (f * channels + ch) * bytes;
+                if (bits == 24) {
+                    const uint8_t wide[4] = {0, p[0], p[1], p[2]};
+                    std::memcpy(out, wide, 4);
+                } else if (bits == 64) {
+                    uint64_t u = 0;  // stored little-endian
+                    for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
+                    double d;
+                    std::memcpy(&d, &u, sizeof d);
+                    const float v = static_cast<float>(std::isfinite(d) ? std::clamp(d, -1.0, 1.0) : 0.0);
+                    std::memcpy(out, &v, sizeof v);
+                } else {
+                    std::memcpy(out, p, static_cast<size_t>(bytes));
+                }
+                out += packedBytes;
+            }
+        src = packed.data();
     }
+    const size_t inBytes = static_cast<size_t>(used) * keep * packedBytes;
+
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(format, static_cast<Uint8>(keep), rate, AUDIO_F32SYS, 2, outputRate);
+    if (!stream) return nullptr;
+    auto out = std::make_shared<MixClip>();
+    bool ok = true;
+    // In pieces: SDL takes an int count of bytes.
+    constexpr size_t kPiece = size_t{1} << 24;
+    for (size_t at = 0; ok && at < inBytes; at += kPiece)
+        ok = SDL_AudioStreamPut(stream, src + at, static_cast<int>(std::min(kPiece, inBytes - at))) == 0;
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    if (ok) {
+        const int available = SDL_AudioStreamAvailable(stream);
+        const int64_t outFrames = std::min<int64_t>(available / static_cast<int>(2 * sizeof(float)), maxOut);
+        out->samples.resize(static_cast<size_t>(outFrames) * 2);
+        const int got = outFrames > 0
+                            ? SDL_AudioStreamGet(stream, out->samples.data(),
+                                                 static_cast<int>(out->samples.size() * sizeof(float)))
+                            : 0;
+        ok = got >= 0;
+        out->frames = got > 0 ? got / static_cast<int>(2 * sizeof(float)) : 0;
+        out->samples.resize(static_cast<size_t>(out->frames) * 2);
+    }
+    SDL_FreeAudioStream(stream);
+    if (!ok || out->frames <= 0) return nullptr;
+    // Stored floats may be out of range or not numbers at all; the mixer takes [-1, 1] only.
+    for (float& s : out->samples) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     return out;
 }
 

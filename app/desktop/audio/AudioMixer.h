@@ -16,8 +16,9 @@ struct MixClip {
 
 // Converts a clip's stored PCM (8-bit unsigned, 16/24/32-bit signed integer, 32/64-bit float; any
 // channel count: mono is doubled, beyond two the first two are kept) to stereo float at `outputRate`
-// (linear interpolation), cut at ten minutes. Null when the clip holds no samples (a silent clip made
-// in code) or its format is one the engine does not read.
+// with an SDL audio stream (SDL's resampler), cut at ten minutes; samples end up within [-1, 1], a
+// stored float that is not a number as 0. Null when the clip holds no samples (a silent clip made in
+// code), its format is one the engine does not read, or SDL refuses the conversion.
 std::shared_ptr<const MixClip> ConvertClip(const eng::AudioClip& clip, int outputRate);
 
 // Mixes up to kMaxVoices overlapping voices into a stereo float stream. The game's thread tells it

@@ -19,6 +19,7 @@
 
 #include "app/headless/HeadlessRunnerJournal.h"
 #include "engine/core/Journal.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/JsonRead.h"
 #include "engine/storage/Storage.h"
 #include "tests/support/TempFolder.h"
@@ -375,6 +376,28 @@ TEST_F(HeadlessRunnerTest, TheGameSceneStartsAndItsJournalShowsTheStartUp) {
         EXPECT_EQ(l.find("error"), std::string::npos) << l;
         EXPECT_EQ(l.find("exception"), std::string::npos) << l;
     }
+}
+
+// The game's start-up saves at frame 0: a save it cannot read is kept aside whole first, with one
+// error line naming the copy, and the game starts on defaults.
+TEST_F(HeadlessRunnerTest, TheGameStartsOnDefaultsBesideACopyOfABadSave) {
+    const std::string bad = "{\"Money\": 1200, \"Level\": 7,";  // cut short mid-write elsewhere
+    test::WriteText(data_.path() / "save.json", bad);
+    std::ostringstream out, err;
+    ASSERT_EQ(app::RunHeadless({"Game", "--frames", "5", "--data", data_.path().string()}, out, err), 0)
+        << err.str();
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(data_.path()))
+        if (entry.path().filename().string().rfind("save.json.bad-", 0) == 0) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(test::ReadText(copies[0]), bad);
+    int named = 0;
+    for (const std::string& l : LogLines(Lines(out.str())))
+        named +=
+            l.find("0 error: SaveStore: cannot load") == 0 && l.find(copies[0].string()) != std::string::npos;
+    EXPECT_EQ(named, 1);
+    std::string error;
+    EXPECT_TRUE(eng::ReadJsonObjectFile(data_.path() / "save.json", error)) << error;
 }
 
 // A script line holding a value nested far past the read limit: one clear error, no crash.

@@ -1,5 +1,8 @@
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,41 @@ TEST_F(RoutineTest, MainThreadQueueRunsWorkFromOtherThreadsAtTheNextFrame) {
     Step();
     EXPECT_EQ(ranOn.load(), 1);
     EXPECT_TRUE(onMain);
+}
+
+// Waits whose predicates own heap memory, in the forms a coroutine may write them: the test with its
+// arguments, and a named predicate (reused for two waits). Each must hold the memory in one place and
+// free it once.
+bool FlagAndWords(const std::shared_ptr<bool>& flag, const std::vector<std::string>& words) {
+    return *flag && words.size() == 8;
+}
+
+eng::Routine UntilOwned(std::shared_ptr<bool> flag, int* done) {
+    const std::vector<std::string> words(8, std::string(64, 'x'));
+    co_await eng::WaitUntil(&FlagAndWords, flag, words);
+    ++*done;
+    auto cleared = [flag, text = std::string(100, 'y')] { return !*flag && text.size() == 100; };
+    co_await eng::WaitUntil{cleared};
+    co_await eng::WaitUntil{cleared};
+    ++*done;
+}
+
+TEST_F(RoutineTest, InlineWaitsWhosePredicatesOwnMemoryResumeOnceAndFreeItOnce) {
+    auto flag = std::make_shared<bool>(false);
+    int done = 0;
+    Owner()->StartRoutine(UntilOwned(flag, &done));
+    engine().StartTask(UntilOwned(flag, &done), "task");
+    Step(3);
+    EXPECT_EQ(done, 0);
+    *flag = true;
+    Step();
+    EXPECT_EQ(done, 2);
+    *flag = false;
+    Step(2);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(engine().RoutineCount(), 0u);
+    // Only the test's own hold is left: every copy the waits made is gone.
+    EXPECT_EQ(flag.use_count(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -87,12 +88,16 @@ TEST(AudioMixer, KeepsTheFirstTwoChannelsAndResamples) {
     EXPECT_FLOAT_EQ(three->samples[0], 0.25f);
     EXPECT_FLOAT_EQ(three->samples[1], -0.25f);
 
-    // A ramp at 24 kHz played at 48 kHz: twice the frames, the in-between ones interpolated.
+    // A ramp at 24 kHz played at 48 kHz: twice the frames, the in-between ones interpolated (SDL's
+    // resampler smooths rather than drawing straight lines, so only roughly halfway).
     auto up = ConvertClip(*Clip(3, 1, 24000, 32, Bytes<float>({0.0f, 0.5f, 1.0f, 1.0f})), 48000);
     ASSERT_TRUE(up);
     EXPECT_EQ(up->frames, 8);
-    EXPECT_NEAR(up->samples[2], 0.25f, 1e-6f);  // frame 1, halfway from 0 to 0.5
-    EXPECT_NEAR(up->samples[4], 0.5f, 1e-6f);
+    EXPECT_NEAR(up->samples[0], 0.0f, 0.01f);
+    EXPECT_GT(up->samples[2], 0.1f);  // frame 1, between 0 and 0.5
+    EXPECT_LT(up->samples[2], 0.4f);
+    EXPECT_NEAR(up->samples[4], 0.5f, 0.01f);  // frame 2 is the source's frame 1
+    for (float v : up->samples) EXPECT_LE(std::abs(v), 1.0f);
 
     // A clip made in code has no samples: nothing to hear.
     EXPECT_FALSE(ConvertClip(*eng::AudioClip::MakeSilent("quiet", 1.0f), 48000));
