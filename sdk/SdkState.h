@@ -3,6 +3,7 @@
 #include <memory>
 #include <thread>
 
+#include "sdk/ads/AdsState.h"
 #include "services/Analytics.h"
 
 namespace Vellumark {
@@ -35,6 +36,10 @@ struct SdkState {
     std::atomic<bool> analyticsReady{false};
     // The analytics SDK's default app, stored by a successful check (on its worker; nothing reads it).
     svc::AnalyticsApp analyticsApp;
+
+    // AdsManager and the ad types: the format objects, the facade's flags and events, the fullscreen
+    // types' shared events.
+    AdsState ads;
 
     // The current state. Made on first use.
     static SdkState& Get();

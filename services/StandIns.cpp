@@ -14,6 +14,9 @@
 #include "services/Analytics.h"
 #include "services/AndroidBridge.h"
 #include "services/Attribution.h"
+#include "services/HeaderBidding.h"
+#include "services/InGameAd.h"
+#include "services/Mediation.h"
 
 namespace svc {
 namespace {
@@ -29,10 +32,10 @@ struct SdkRow {
 constexpr std::array<SdkRow, kSdkCount> kSdks{{
     {Sdk::Analytics, "analytics", &Analytics::Reset},
     {Sdk::Attribution, "attribution", &Attribution::Reset},
-    {Sdk::Mediation, "mediation", nullptr},
-    {Sdk::HeaderBidding, "header-bidding", nullptr},
+    {Sdk::Mediation, "mediation", &Mediation::Reset},
+    {Sdk::HeaderBidding, "header-bidding", &HeaderBidding::Reset},
     {Sdk::AudioAd, "audio-ad", nullptr},
-    {Sdk::InGameAd, "in-game-ad", nullptr},
+    {Sdk::InGameAd, "in-game-ad", &InGameAd::Reset},
     {Sdk::Social, "social", nullptr},
     {Sdk::DataProcessing, "data-processing", nullptr},
     {Sdk::Review, "review", nullptr},
@@ -47,6 +50,13 @@ struct AnswerRow {
     std::vector<const char*> names;
 };
 
+// A mediation load: "Loaded" or the name of the failure's error code.
+std::vector<const char*> LoadAnswers() {
+    std::vector<const char*> names{"Loaded"};
+    for (const char* n : MediationErrorCodeNames()) names.push_back(n);
+    return names;
+}
+
 const std::vector<AnswerRow>& AnswerRows() {
     static const std::vector<AnswerRow> rows{
         {Sdk::Analytics,
@@ -59,6 +69,13 @@ const std::vector<AnswerRow>& AnswerRows() {
         {Sdk::Review,
          "LaunchReviewFlow",
          {"None", "StoreNotFound", "RequestFailed", "LaunchFailed", "InvalidInfo", "Unknown"}},
+        {Sdk::Mediation, "LoadInterstitial", LoadAnswers()},
+        {Sdk::Mediation, "LoadRewarded", LoadAnswers()},
+        {Sdk::Mediation, "CreateBanner", LoadAnswers()},
+        {Sdk::Mediation, "ShowInterstitial", {"Closed", "DisplayFailed"}},
+        {Sdk::Mediation, "ShowRewarded", {"Rewarded", "Closed", "DisplayFailed"}},
+        {Sdk::HeaderBidding, "RequestVideoBid", {"Success", "Failure"}},
+        {Sdk::HeaderBidding, "RequestBannerBid", {"Success", "Failure"}},
     };
     return rows;
 }

@@ -29,6 +29,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/Storage.h"
+#include "services/HeaderBidding.h"
+#include "services/Mediation.h"
 
 namespace desktop {
 namespace {
@@ -39,6 +41,8 @@ constexpr double kFirstFrame = 1.0 / 60.0;
 constexpr double kMaxFrame = 0.1;
 // The script's "time" entries map to frames at this rate, as in the headless runner.
 constexpr double kScriptDt = 1.0 / 60.0;
+// Real seconds before an ad SDK's answer arrives.
+constexpr double kAdAnswerDelay = 0.5;
 const char* const kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // SDL's subsystems for the span of a run.
@@ -326,6 +330,11 @@ private:
         engine.Service<eng::Storage>().SetFolder(o_.dataDir);
         engine.Service<eng::Assets>().SetRoot(o_.assetsDir);
         app::RegisterRunnerKinds();
+        // The ad SDKs behave like a network here: answers come after a short delay and the ads are
+        // drawn over the game.
+        svc::Mediation::SetPresentation(true);
+        svc::Mediation::SetAnswerDelay(kAdAnswerDelay);
+        svc::HeaderBidding::SetAnswerDelay(kAdAnswerDelay);
         if (!eng::RegisterSceneFiles(engine, o_.assetsDir)) {
             err << "desktop: the build list of " << o_.assetsDir.generic_string() << " could not be read\n";
             return kExitFailed;

@@ -134,6 +134,8 @@ std::string RunnerUsage() {
         "answer;\n"
         "      \"call\" names the operation when not the SDK's main one; its calls wait for the line;\n"
         "      unscripted, the analytics check is answered Available at frame 1)\n"
+        "  {{\"time\": 0.5, \"ads\": \"Start\"}}   (the SDK's ads: Start (the start-up's part once the\n"
+        "      mediation SDK is ready), ShowInterstitial, ShowRewarded, ShowBanner, HideBanner)\n"
         "  \"NAME#k\" is the k-th object of that name in scene order, from 0 (taps and drags: active ones);\n"
         "  a name that finds nothing stops the run with status 2.\n"
         "\n"

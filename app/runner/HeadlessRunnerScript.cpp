@@ -146,14 +146,16 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
             key == "call" || key == "answer")
             continue;
         if (key != "pointer" && key != "internet" && key != "reachability" && key != "pause" &&
-            key != "focus" && key != "tap" && key != "drag" && key != "inspect" && key != "sdk")
+            key != "focus" && key != "tap" && key != "drag" && key != "inspect" && key != "sdk" &&
+            key != "ads")
             r.Fail("unknown key " + ShowKey(key));
         if (!name.empty()) r.Fail(fmt::format("one command per line (found \"{}\" and \"{}\")", name, key));
         name = key;
     }
     if (name.empty())
         r.Fail(
-            "missing a command (pointer, tap, drag, inspect, internet, reachability, pause, focus or sdk)");
+            "missing a command (pointer, tap, drag, inspect, internet, reachability, pause, focus, sdk or "
+            "ads)");
     if (name != "pointer" && (obj.contains("x") || obj.contains("y")))
         r.Fail("\"x\" and \"y\" belong to pointer commands");
     if (name != "drag" && (obj.contains("to") || obj.contains("frames")))
@@ -184,6 +186,20 @@ ScriptCommand ParseLine(const std::string& text, const std::string& file, size_t
         cmd.answer = obj.at("answer");
         if (std::string why = svc::StandIns::CheckAnswer(cmd.sdk, cmd.call, cmd.answer); !why.empty())
             r.Fail(why);
+        return cmd;
+    }
+
+    if (name == "ads") {
+        cmd.kind = ScriptCommand::Kind::Ads;
+        const json& v = obj.at("ads");
+        static constexpr const char* kOperations[] = {"Start", "ShowInterstitial", "ShowRewarded",
+                                                      "ShowBanner", "HideBanner"};
+        std::string known;
+        for (const char* op : kOperations) {
+            if (v.is_string() && v.get<std::string>() == op) cmd.ads = op;
+            known += fmt::format("{}\"{}\"", known.empty() ? "" : ", ", op);
+        }
+        if (cmd.ads.empty()) r.Fail(fmt::format("\"ads\": expected one of {}, got {}", known, v.dump()));
         return cmd;
     }
 
@@ -264,6 +280,7 @@ json ScriptCommand::ToJson() const {
             j["call"] = call;
             j["answer"] = answer;
             break;
+        case Kind::Ads: j["ads"] = ads; break;
     }
     return j;
 }

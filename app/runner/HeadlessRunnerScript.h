@@ -25,7 +25,7 @@ struct ScriptTarget {
 
 // One scripted command of a headless run.
 struct ScriptCommand {
-    enum class Kind { Pointer, Reachability, Pause, Focus, Tap, Drag, Inspect, Answer };
+    enum class Kind { Pointer, Reachability, Pause, Focus, Tap, Drag, Inspect, Answer, Ads };
     enum class Pointer { Down, Move, Up };
 
     Kind kind = Kind::Pointer;
@@ -41,6 +41,7 @@ struct ScriptCommand {
     svc::Sdk sdk = svc::Sdk::Analytics;  // answer: the outside SDK,
     std::string call;                    // its operation
     nlohmann::json answer;               // and the answer scripted for it
+    std::string ads;                     // ads: the facade operation ("Initialize", "ShowInterstitial", ...)
 
     // The command as the journal shows it, e.g. {"line":3,"pointer":"down","x":270,"y":480}.
     nlohmann::json ToJson() const;
@@ -69,6 +70,12 @@ private:
 //   {"frame": 50, "inspect": "MoneyText"}  {"frame": 50, "inspect": "@time"}   (one journal line)
 //   {"time": 1.0, "sdk": "analytics", "answer": "UnavailableMissing"}   (an outside SDK's answer)
 //   {"frame": 5, "sdk": "review", "call": "LaunchReviewFlow", "answer": "LaunchFailed"}
+//   {"time": 0.5, "ads": "Start"}    (the SDK's ads facade: "Start" does what the SDK's start-up does
+//                                     for ads once the mediation SDK is ready (the ad-unit tables and
+//                                     levels from the retention days when nothing built them yet, then
+//                                     PrepareManager and Initialize with every format); "ShowInterstitial",
+//                                     "ShowRewarded" (its reward writes a log line), "ShowBanner",
+//                                     "HideBanner")
 // An sdk line scripts the answer of an outside SDK's operation ("call"; its main one when left out),
 // checked against what that operation accepts (see services/StandIns.h). The headless runner holds each
 // operation its script answers from the start, so that operation's calls wait for the line's frame.

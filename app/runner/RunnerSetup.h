@@ -10,7 +10,8 @@ namespace app {
 void RegisterRunnerKinds();
 
 // Applies one script command to `engine`: a pointer command is injected into the input for the next
-// step, reachability, pause and focus are set at once, an sdk answer is given to the stand-ins.
+// step, reachability, pause and focus are set at once, an sdk answer is given to the stand-ins, an ads
+// command calls the SDK's ads facade.
 void ApplyScriptCommand(eng::Engine& engine, const ScriptCommand& command);
 
 }  // namespace app

@@ -19,9 +19,11 @@ struct SlotTable {
     std::vector<uint32_t> freeList;
 };
 
+// Never destroyed: objects held by other statics (a cached settings asset) may die during static
+// destruction, after a table destroyed in its turn would be gone.
 SlotTable& Table() {
-    static SlotTable table;
-    return table;
+    static SlotTable* table = new SlotTable;
+    return *table;
 }
 
 const std::string kNoName;

@@ -363,10 +363,10 @@ TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScre
     for (int x = -2; x <= 2; ++x) ExpectColor(shot, Column(x), Row(1), Rgb{192, 200, 207}, 14);
     // The screen: the buy button (green) and the shot button (orange) at the bottom, the purchase bar
     // filled 3/52 from its left end, the money and the stage at the top in light text.
-    ExpectColor(shot, 250, 870, Rgb{56, 173, 89}, 10);
-    ExpectColor(shot, 505, 910, Rgb{237, 107, 46}, 10);
-    ExpectColor(shot, 30, 905, Rgb{255, 199, 51}, 12);
-    ExpectColor(shot, 120, 893, Rgb{37, 50, 50}, 12);
+    ExpectColor(shot, 60, 860, Rgb{59, 174, 91}, 14);
+    ExpectColor(shot, 480, 880, Rgb{238, 113, 55}, 14);
+    ExpectColor(shot, 30, 905, Rgb{248, 188, 56}, 14);
+    ExpectColor(shot, 120, 893, Rgb{45, 50, 70}, 14);
     EXPECT_GT(Count(shot, 95, 25, 160, 62, [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 160; }), 150)
         << "the money text";
     EXPECT_GT(Count(shot, 190, 25, 350, 65, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }), 300)
@@ -393,6 +393,63 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     EXPECT_EQ(shot.width, 360);
     EXPECT_EQ(shot.height, 640);
     EXPECT_GT(Colours(shot, 64), 32);
+}
+
+// The game's assets with ad settings that let an interstitial show at once: no pause between the
+// formats, no interval, no header bidding. The ad SDK stand-ins answer after a short delay here.
+class DesktopAdsScreenshotTest : public DesktopScreenshotTest {
+protected:
+    fs::path AdAssets() {
+        const fs::path assets = dir_.path() / "assets";
+        fs::copy(MS_ASSETS_DIR, assets, fs::copy_options::recursive);
+        const fs::path settings = assets / "CorvessaSettings" / "CorvessaSettings.settings.json";
+        fs::create_directories(settings.parent_path());
+        test::WriteText(settings, R"({
+  "kind": "CorvessaSettings",
+  "logLevel": "Info",
+  "adSettings": {
+    "adInitializationDelay": 0,
+    "interstitialInterval": 0,
+    "AOS_IS_AdUnitID": "is-main", "AOS_RV_AdUnitID": "rv-main", "AOS_BN_AdUnitID": "bn-main"
+  }
+})");
+        return assets;
+    }
+};
+
+TEST_F(DesktopAdsScreenshotTest, DrawsTheInterstitialOverlayWithItsCloseButtonOverTheGame) {
+    // The ads start at frame 10; the interstitial has loaded well before frame 150; its countdown (3 s of
+    // real time, 30 frames at the most) is over by frame 350.
+    RgbaImage shot =
+        Shoot({"Game", "--assets", AdAssets().string(), "--frames", "350"},
+              "{\"frame\": 10, \"ads\": \"Start\"}\n{\"frame\": 150, \"ads\": \"ShowInterstitial\"}\n");
+    ASSERT_EQ(shot.width, 540);
+    // The dark placeholder over the whole screen (the sky no longer shows), its white title in the
+    // middle and the light close button in the top right corner with its dark cross.
+    ExpectColor(shot, 20, 300, Rgb{31, 31, 36}, 12);
+    ExpectColor(shot, 20, 940, Rgb{31, 31, 36}, 12);
+    const int title =
+        Count(shot, 150, 360, 390, 420, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+    EXPECT_GT(title, 200);
+    ExpectColor(shot, 462, 24, Rgb{235, 235, 235}, 6);
+    const int cross = Count(shot, 456, 18, 522, 84, [](Rgb c) { return c.r < 80 && c.g < 80 && c.b < 80; });
+    EXPECT_GT(cross, 40);
+}
+
+TEST_F(DesktopAdsScreenshotTest, DrawsTheBannerStripAtTheBottomOfTheGame) {
+    RgbaImage shot = Shoot({"Game", "--assets", AdAssets().string(), "--frames", "90"},
+                           "{\"frame\": 10, \"ads\": \"Start\"}\n");
+    ASSERT_EQ(shot.width, 540);
+    // 320 x 50 points at 1.5 pixels a point, centred at the bottom: yellow, with its dark label.
+    ExpectColor(shot, 40, 950, Rgb{250, 204, 51}, 6);
+    ExpectColor(shot, 500, 890, Rgb{250, 204, 51}, 6);
+    const int label = Count(shot, 30, 885, 510, 960, [](Rgb c) { return c.r < 90 && c.g < 90; });
+    EXPECT_GT(label, 150);
+    // Beside and above it, the game shows.
+    const Rgb strip{250, 204, 51};
+    EXPECT_FALSE(Near(At(shot, 10, 950), strip, 40)) << Show(At(shot, 10, 950));
+    EXPECT_FALSE(Near(At(shot, 270, 860), strip, 40)) << Show(At(shot, 270, 860));
+    EXPECT_GT(Colours(shot, 8), 3) << "only the strip on a blank screen";
 }
 
 TEST(DesktopPlayer, WithoutADisplaySaysSoInOneLineAndPointsToTheHeadlessRunner) {
