@@ -23,30 +23,49 @@ namespace {
 
 constexpr double kDt = 1.0 / 60;
 
-void BM_WholeStage(benchmark::State& state) {
-    eng::Log::SetConsoleOutput(false);
-    eng::Journal::SetKeepEntries(false);
-    eng::RegisterEngineKinds();
-    RegisterGameKinds();
+// One engine with the Game scene for every run of the benchmark (the hub's statics belong to the engine
+// they were made in), kept to the end of the process.
+struct Stage {
+    Stage() {
+        eng::Log::SetConsoleOutput(false);
+        eng::Journal::SetKeepEntries(false);
+        eng::RegisterEngineKinds();
+        RegisterGameKinds();
+        const std::filesystem::path data = std::filesystem::temp_directory_path() / "mergeshot_stage_bench";
+        std::filesystem::remove_all(data);
+        engine.Service<eng::Storage>().SetFolder(data);
+        engine.Service<eng::Assets>().SetRoot(MS_ASSETS_DIR);
+        eng::RegisterSceneFiles(engine, MS_ASSETS_DIR);
+        engine.random().Seed(11);
+        engine.Boot("Game");
+        engine.Step(kDt);
+        game = Managers::Game();
+    }
+    // A board of ten bullets in two rows, of levels lv .. lv + 4.
+    void Board(int lv) {
+        if (lv == boardLv) return;
+        for (size_t i = 0; i < 10; ++i) {
+            Tile* tile = game->TileList[i].Get();
+            if (tile->isBullet) game->TileInit(tile);
+            game->AddBullet(tile, lv + static_cast<int>(i % 5));
+        }
+        boardLv = lv;
+    }
     eng::Engine engine;
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "mergeshot_stage_bench";
-    std::filesystem::remove_all(data);
-    engine.Service<eng::Storage>().SetFolder(data);
-    engine.Service<eng::Assets>().SetRoot(MS_ASSETS_DIR);
-    eng::RegisterSceneFiles(engine, MS_ASSETS_DIR);
-    engine.random().Seed(11);
-    engine.Boot("Game");
-    engine.Step(kDt);
-    GameManager& game = *Managers::Game();
-    // A board of ten bullets, levels 3 to 12: a field of about 60 rows in the strong columns.
-    const int lv = static_cast<int>(state.range(0));
-    for (int i = 0; i < 10; ++i) game.AddBullet(game.TileList[static_cast<size_t>(i)].Get(), lv + i % 5);
-    double simulated = 0;
-    int64_t frames = 0;
+    GameManager* game = nullptr;
+    int boardLv = 0;
+};
+
+void BM_WholeStage(benchmark::State& state) {
+    static Stage* stage = new Stage();
+    eng::Engine& engine = stage->engine;
+    GameManager& game = *stage->game;
+    stage->Board(static_cast<int>(state.range(0)));
+    int64_t frames = 0, flightFrames = 0;
     long long flightAllocations = 0;
     for (auto _ : state) {
         game.Shot();
-        // The first frames make the pools' first instances; count the flight's steady frames after.
+        // The first frames make the pools' first instances; the flight's steady frames come after.
         for (int i = 0; i < 10 && !game.BulletList.empty(); ++i, ++frames) engine.Step(kDt);
         const long long before = bench::Allocations();
         int64_t flight = 0;
@@ -55,19 +74,19 @@ void BM_WholeStage(benchmark::State& state) {
             ++flight;
         }
         flightAllocations += bench::Allocations() - before;
-        frames += flight + 10;
+        flightFrames += flight;
+        frames += flight;
         game.EndGame();  // a run, when guns were captured, ends at once
         game.ui_GameScene->Ready();
         engine.Step(kDt);
         ++frames;
     }
-    simulated = static_cast<double>(frames) * kDt;
-    state.counters["sim_seconds_per_second"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["sim_seconds_per_second"] =
+        benchmark::Counter(static_cast<double>(frames) * kDt, benchmark::Counter::kIsRate);
     state.counters["frames_per_stage"] =
         benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
-    state.counters["flight_allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(flightAllocations) / static_cast<double>(frames));
-    std::filesystem::remove_all(data);
+    state.counters["flight_allocs_per_frame"] = benchmark::Counter(
+        flightFrames ? static_cast<double>(flightAllocations) / static_cast<double>(flightFrames) : 0.0);
 }
 BENCHMARK(BM_WholeStage)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
 """Writes the field's authored data under assets/field/: the numbered blocks, the gift-box block, the
-guns, the bullet stop, the goal, the ending, the gates, the hit effects, the sky materials and the
-stage's sounds. Run from anywhere; the output is committed. Python standard library only."""
+guns, the bullet stop, the goal, the ending, the gates, the hit effects and the sky materials (the
+stage's sounds come from scripts/make_assets). Run from anywhere; the output is committed. Python
+standard library only."""
 import json
-import math
 import os
-import random
-import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "field")
 
@@ -158,46 +156,8 @@ def skies():
         material("sky", f"Sky{i}", (*rgb, 1), shader="Skybox")
 
 
-# --- sounds -----------------------------------------------------------------------------------------------
-
-RATE = 22050
-
-
-def wav(name, samples):
-    path = os.path.join(ROOT, "sounds", name + ".wav")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples)
-    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
-
-
-def tone(seconds, f0, f1=None, volume=0.5, decay=6.0, noise=0.0, seed=1):
-    rng = random.Random(seed)
-    f1 = f0 if f1 is None else f1
-    n = int(seconds * RATE)
-    phase = 0.0
-    out = []
-    for i in range(n):
-        t = i / n
-        phase += 2 * math.pi * (f0 + (f1 - f0) * t) / RATE
-        env = math.exp(-decay * t) * min(1.0, i / (0.005 * RATE))
-        out.append(volume * env * ((1 - noise) * math.sin(phase) + noise * rng.uniform(-1, 1)))
-    return out
-
-
-def sounds():
-    wav("Shot", tone(0.25, 900, 250, 0.55, 8, noise=0.35))
-    wav("Block", tone(0.12, 300, 180, 0.6, 10, noise=0.5, seed=2))
-    wav("GetGiftBox", tone(0.12, 880, volume=0.4, decay=3) + tone(0.2, 1320, volume=0.4, decay=4))
-    wav("End", tone(0.18, 523) + tone(0.18, 659) + tone(0.35, 784, decay=3))
-    wav("End1", tone(0.6, 1046, 1568, 0.3, 4, noise=0.15, seed=3))
-
-
 if __name__ == "__main__":
     blocks()
     guns()
     effects()
     skies()
-    sounds()

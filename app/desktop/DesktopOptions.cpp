@@ -37,6 +37,7 @@ std::string DesktopUsage(const std::filesystem::path& assetsDefault,
         "  --frames N         play N frames, then exit (default: until the window closes)\n"
         "  --dt S             advance every frame by S seconds (default: the time it really took), so a\n"
         "                     screenshot of a moving scene shows the same moment on every machine\n"
+        "  --seed N           seed of the game's random draws (default: 0)\n"
         "  --screenshot FILE  write the last frame as a PNG at exit\n"
         "  --input FILE       input script in the headless runner's format (frames at 1/60 s for \"time\");\n"
         "                     its inspections are printed as journal lines\n"
@@ -62,7 +63,7 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
         return std::nullopt;
     };
     static constexpr std::string_view kValued[] = {"--size",   "--frames", "--screenshot", "--input",
-                                                   "--assets", "--data",   "--dt"};
+                                                   "--assets", "--data",   "--dt",         "--seed"};
     static constexpr std::string_view kFlags[] = {"--stats"};
     std::optional<app::CommandLine> line = app::SplitCommandLine(args, kValued, kFlags, error);
     if (!line) return std::nullopt;
@@ -87,6 +88,11 @@ std::optional<DesktopOptions> ParseDesktopOptions(const std::vector<std::string>
                 return fail(
                     fmt::format("--dt: expected seconds per frame (above 0, at most 1), got '{}'", value));
             o.dt = dt;
+        } else if (name == "--seed") {
+            uint64_t seed = 0;
+            if (!app::ParseNumber(std::string_view(value), seed))
+                return fail(fmt::format("--seed: expected a whole number, 0 or more, got '{}'", value));
+            o.seed = seed;
         } else if (name == "--screenshot") {
             o.screenshot = value;
         } else if (name == "--input") {

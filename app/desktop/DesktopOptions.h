@@ -16,6 +16,7 @@ struct DesktopOptions {
     std::filesystem::path input;       // headless runner input script; empty: none
     int64_t frames = 0;                // frames to play before exiting; 0: until the window closes
     double dt = 0;                     // seconds each frame advances the game; 0: the wall clock
+    uint64_t seed = 0;                 // seeds the engine's random generator (as the headless runner)
     int width = 540, height = 960;     // window size in screen coordinates
     bool stats = false;                // print frame-time figures at exit
     bool help = false;

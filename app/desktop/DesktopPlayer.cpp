@@ -329,6 +329,7 @@ private:
     int Boot(eng::Engine& engine, std::ostream& out, std::ostream& err) {
         engine.Service<eng::Storage>().SetFolder(o_.dataDir);
         engine.Service<eng::Assets>().SetRoot(o_.assetsDir);
+        engine.random().Seed(o_.seed);
         app::RegisterRunnerKinds();
         // The ad SDKs behave like a network here: answers come after a short delay and the ads are
         // drawn over the game.

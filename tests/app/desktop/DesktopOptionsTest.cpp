@@ -26,12 +26,13 @@ TEST(DesktopOptions, DefaultsAreThePhoneWindowOnTheGameScene) {
     EXPECT_TRUE(o->screenshot.empty());
     EXPECT_FALSE(o->stats);
     EXPECT_EQ(o->dt, 0.0) << "the wall clock";
+    EXPECT_EQ(o->seed, 0u);
 }
 
 TEST(DesktopOptions, ReadsEveryOptionInBothSpellings) {
     std::string error;
     auto o = Parse({"Fixture", "--size", "1080x1920", "--frames=30", "--screenshot", "shot.png",
-                    "--input=in.jsonl", "--stats", "--data", "d", "--assets=a", "--dt=0.02"},
+                    "--input=in.jsonl", "--stats", "--data", "d", "--assets=a", "--dt=0.02", "--seed", "17"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->scene, "Fixture");
@@ -44,6 +45,7 @@ TEST(DesktopOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(o->dataDir, "d");
     EXPECT_EQ(o->assetsDir, "a");
     EXPECT_EQ(o->dt, 0.02);
+    EXPECT_EQ(o->seed, 17u);
     EXPECT_TRUE(Parse({"--help"}, error)->help);
 }
 
@@ -68,6 +70,8 @@ TEST(DesktopOptions, RefusesBadValuesNamingTheOption) {
         {{"--dt", "0"}, "--dt"},
         {{"--dt", "nan"}, "--dt"},
         {{"--dt", "2"}, "--dt"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "x"}, "--seed"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -395,6 +395,80 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     EXPECT_GT(Colours(shot, 64), 32);
 }
 
+// --- the stage --------------------------------------------------------------------------------------------
+
+// Seven bullets bought with saved money, then the shot at frame 30 (--dt fixes the moment of each frame).
+const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 8, "tap": "AddBullet"}
+{"frame": 11, "tap": "AddBullet"}
+{"frame": 14, "tap": "AddBullet"}
+{"frame": 17, "tap": "AddBullet"}
+{"frame": 20, "tap": "AddBullet"}
+{"frame": 23, "tap": "AddBullet"}
+{"frame": 30, "tap": "ShotBtn"}
+)";
+
+bool BlockGreen(Rgb c) {
+    return c.g > 150 && c.r < 120 && c.b < 90;
+}
+bool BulletRed(Rgb c) {
+    return c.r > 220 && c.g > 80 && c.g < 150 && c.b > 70 && c.b < 140;
+}
+bool GiftPink(Rgb c) {
+    return c.r > 200 && c.g < 110 && c.b > 100 && c.b < 170;
+}
+bool TileGrey(Rgb c) {
+    return Near(c, Rgb{192, 200, 207}, 14);
+}
+
+TEST_F(DesktopScreenshotTest, TheFieldStandsBeforeTheBulletsAndTheCameraFollowsThem) {
+    const auto save = [&] {
+        fs::create_directories(dir_.path() / "data");
+        test::WriteText(dir_.path() / "data" / "save.json", R"({"Money": 1000})");
+    };
+    // 15 frames after the shot: the camera has begun to turn; the numbered blocks (green, and a gift
+    // box) stand at the top, the bullets still near the board.
+    save();
+    RgbaImage early = Shoot({"Game", "--frames", "45", "--dt", "0.0166667"}, kSevenBulletsAndTheShot);
+    ASSERT_EQ(early.width, 540);
+    EXPECT_GT(Count(early, 250, 90, 440, 230, BlockGreen), 12000) << "the field's blocks";
+    EXPECT_GT(Count(early, 100, 40, 440, 230, GiftPink), 100) << "a gift-box block";
+    EXPECT_GT(Count(early, 100, 400, 440, 560, BulletRed), 4000) << "the bullets";
+    EXPECT_GT(Count(early, 100, 580, 440, 720, TileGrey), 10000) << "the board behind them";
+    // 32 frames after the shot the bullets are about to meet the blocks: the camera has moved with
+    // them, so the board has slid down to the bottom edge while the bullets stay in view.
+    fs::remove_all(dir_.path() / "data");
+    save();
+    RgbaImage flight = Shoot({"Game", "--frames", "62", "--dt", "0.0166667"}, kSevenBulletsAndTheShot);
+    EXPECT_GT(Count(flight, 100, 280, 440, 470, BlockGreen), 15000);
+    EXPECT_GT(Count(flight, 100, 490, 440, 630, BulletRed), 5000) << "seven bullets in flight";
+    EXPECT_LT(Count(flight, 100, 580, 440, 720, TileGrey), 500) << "the board left its place";
+    EXPECT_GT(Count(flight, 90, 840, 450, 960, TileGrey), 10000) << "the board at the bottom";
+}
+
+TEST_F(DesktopScreenshotTest, TheEndPanelShowsTheStagesMoneyAndTheBonusOffer) {
+    // Just before stage 5, where one bullet and its column's blocks break each other (seed 17: no gift
+    // box in its column): no gun, so the shot ends on the end panel.
+    fs::create_directories(dir_.path() / "data");
+    test::WriteText(dir_.path() / "data" / "save.json", R"({"Stage": 4})");
+    RgbaImage shot = Shoot({"Game", "--frames", "120", "--dt", "0.0166667", "--seed", "17"},
+                           "{\"frame\": 5, \"tap\": \"AddBullet\"}\n{\"frame\": 10, \"tap\": \"ShotBtn\"}\n");
+    // The stage-clear picture popped in (yellow), the rewarded offer (purple) and the next button
+    // (green), over the dimmed field.
+    EXPECT_GT(Count(shot, 80, 165, 460, 295, [](Rgb c) { return c.r > 200 && c.g > 120 && c.b < 120; }),
+              20000);
+    EXPECT_GT(Count(shot, 110, 570, 430, 670, [](Rgb c) { return c.r > 120 && c.b > 180 && c.g < 110; }),
+              15000);
+    EXPECT_GT(Count(shot, 150, 720, 390, 800, [](Rgb c) { return c.g > 140 && c.r < 130 && c.b < 150; }),
+              8000);
+    const Rgb dim = At(shot, 30, 500);
+    EXPECT_LT(dim.r + dim.g + dim.b, 180) << Show(dim);
+    // The earned money "5" and the offer's "25" in the panel's light yellow.
+    const auto light = [](Rgb c) { return c.r > 230 && c.g > 210 && c.b < 150; };
+    EXPECT_GT(Count(shot, 240, 385, 300, 435, light), 200);
+    EXPECT_GT(Count(shot, 230, 620, 310, 660, light), 200);
+}
+
 // The game's assets with ad settings that let an interstitial show at once: no pause between the
 // formats, no interval, no header bidding. The ad SDK stand-ins answer after a short delay here.
 class DesktopAdsScreenshotTest : public DesktopScreenshotTest {
