@@ -10,7 +10,10 @@
 #include "gameplay/Block.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/CustomReviewManager.h"
+#include "gameplay/GiftBox.h"
 #include "gameplay/Gun.h"
+#include "gameplay/RVGiftBox.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
 #include "gameplay/run/RunKinds.h"
@@ -40,6 +43,9 @@ void RegisterGameKinds() {
         eng::RegisterKind<Gun>("Gun",
                                {eng::Field("Dmg", &Gun::Dmg), eng::Field("BulletName", &Gun::BulletName),
                                 eng::Field("ShotPos", &Gun::ShotPos)});
+        eng::RegisterKind<GiftBox>("GiftBox", {});
+        eng::RegisterKind<RVGiftBox>("RVGiftBox", {eng::Field("_countImg", &RVGiftBox::_countImg)});
+        eng::RegisterKind<CustomReviewManager>("CustomReviewManager", {});
         RegisterRunKinds();
         return true;
     }();

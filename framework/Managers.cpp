@@ -106,7 +106,7 @@ void Managers::Init() {
     step("@Sound");
     hub->_scene->Init();
     step("fade hashes");
-    hub->_quest->QuestLv = eng::SaveData::Load<int>("QuestLv", 0);
+    hub->_quest->Init();
     step("QuestLv");
     if (CameraManager* camera = hub->_camera.Get(); camera && camera->followSpeed == 0)
         camera->followSpeed = 10;

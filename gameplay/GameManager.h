@@ -99,6 +99,18 @@ public:
     // The first tile in board order with neither a bullet nor a gift box, or none.
     Tile* FirstFreeTile() const;
 
+    // --- gift boxes ----------------------------------------------------------------------------------
+    // Restores the board and places the boxes when the next stage is readied, walking the tiles in
+    // board order: a recorded bullet comes back (AddBullet); a box already there stays; otherwise, while
+    // gift boxes won are left, the tile gets one; otherwise, from a highest level of 5 on and until one
+    // is placed, a draw from (0, 2) gives the tile a rewarded box on 0. Boxes without a free tile are
+    // lost: GiftBoxCount ends at 0.
+    void ResetBullet();
+    // A "GiftBox" (or "RVGiftBox") under "@BulletParents" at the tile's position, standing on `tile`,
+    // which is marked as holding a box. Nothing when the tile is gone or the template is missing.
+    void AddGiftBox(Tile* tile);
+    void AddRVGiftBox(Tile* tile);
+
     // --- quest ---------------------------------------------------------------------------------------
     // Counts the board's bullets of the current quest level, updates the quest display and
     // IsQuestClear. A quest level without a table row is never met.
@@ -159,8 +171,7 @@ public:
     void ResetMap();
     // Releases every captured gun that is not already back in its pool, empties GunHeadList.
     void ResetGunHead();
-    // Puts the recorded bullets back on their tiles; the gift boxes won are spent.
-    void ResetBullet();
+    // ResetBullet (with the gift boxes, above) restores the board.
     // Makes "Sky0".."Sky6", drawn at random, the scene's skybox.
     void ChangeBackgroundColor();
     // Reward callbacks of the screen's rewarded buttons. The end bonus acts only on an ended stage not

@@ -272,14 +272,6 @@ void GameManager::ResetGunHead() {
     GunHeadList.clear();
 }
 
-void GameManager::ResetBullet() {
-    for (const eng::Ref<Tile>& ref : TileList) {
-        Tile* tile = ref.Get();
-        if (tile && tile->isBullet) AddBullet(tile, tile->BulletLv);
-    }
-    GiftBoxCount = 0;
-}
-
 void GameManager::ChangeBackgroundColor() {
     // A random integer from 0 to 6; a sky the assets lack leaves the scene without one.
     const int n = Rng().Range(0, 7);

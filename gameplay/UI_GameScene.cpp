@@ -12,6 +12,7 @@
 #include "framework/ResourceManager.h"
 #include "framework/SoundManager.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/CustomReviewManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Quest.h"
 #include "sdk/ads/AdsManager.h"
@@ -21,6 +22,9 @@ namespace {
 using Images = UI_GameScene::Images;
 using Buttons = UI_GameScene::Buttons;
 using Texts = UI_GameScene::Texts;
+
+// The stage at whose readying the review prompt is asked for.
+constexpr int kReviewStage = 15;
 
 // Asks for a rewarded ad whose reward runs `reward` on the GameManager current at that moment. The
 // answer is not used: a refused ad leaves everything as it is.
@@ -121,6 +125,10 @@ void UI_GameScene::Ready() {
     SetActive(Images::Ready, true);
     game->Reset();
     if (CameraManager* camera = Managers::Camera()) camera->ResetCamera();
+    // Every readying at stage 15 asks again; nothing records that it asked.
+    if (game->Stage == kReviewStage)
+        if (CustomReviewManager* review = CustomReviewManager::instance.Get())
+            review->StartRoutine("ReviewDelayCo", review->ReviewDelayCo());
 }
 
 void UI_GameScene::ActiveEndGamePanel(int money, int giftboxCount) {
@@ -224,17 +232,20 @@ void UI_GameScene::SetQuest(int count) {
     const Quest* quest = Managers::Q();
     SetActive(Images::Check, false);
     SetSprite(Buttons::QuestButton, "QuestDefault");
-    if (Quest::HasRow(quest->QuestLv)) {
-        SetSprite(Images::QuestBulletImg, "BulletImg" + std::to_string(quest->CurrentBulletLv()));
-        if (eng::Text* t = GetText(Texts::QuestText))
-            t->text = fmt::format("{} / {}", count, quest->CurrentCount());
-    } else if (eng::Text* t = GetText(Texts::QuestText)) {
-        // Every quest claimed: nothing more to count.
-        t->text = "-";
-    }
+    // Once every quest is claimed the last goal stays on show, met and finished: the tick and the met
+    // look, with no pulse, since nothing more can be claimed.
+    const bool done = quest->AllDone();
+    const auto& row = quest->QuestLvAndCount[Quest::RowOf(quest->QuestLv)];
+    SetSprite(Images::QuestBulletImg, "BulletImg" + std::to_string(row[0]));
+    if (eng::Text* t = GetText(Texts::QuestText))
+        t->text = fmt::format("{} / {}", done ? row[1] : count, row[1]);
     if (eng::Button* button = GetButton(Buttons::QuestButton)) {
         eng::Tweens::KillTweensOf(button->transform());
         button->transform().SetLocalScale(glm::vec3(1.0f));
+    }
+    if (done) {
+        SetActive(Images::Check, true);
+        SetSprite(Buttons::QuestButton, "QuestClear");
     }
 }
 

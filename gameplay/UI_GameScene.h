@@ -87,7 +87,8 @@ public:
     void SetStageText(int stage);
     // At stage 0 only: shows the first-stage hint, and hides it again when `isActive` is false.
     void Guide(bool isActive);
-    // The quest display in its default look with `count` bullets counted.
+    // The quest display in its default look with `count` bullets counted. Once every quest is claimed it
+    // shows the last goal as met and finished (the tick and the met look, no pulse), whatever `count`.
     void SetQuest(int count);
     // The quest display in its met look: the tick and an endless pulse of the quest button.
     void ClearQuest();

@@ -4,6 +4,11 @@
 - bullets/Bullet1..34.template.json and BulletColor1..34.material.json: a bullet per level, a capsule
   coloured by its level lying along +z (its flight direction), a 3D label with the level facing the
   board camera, a box collider for presses and a small trigger sphere for the shot (no tag);
+- GiftBox.template.json, RVGiftBox.template.json: the board's gift box (a wrapped box with a collider for
+  presses, not tagged, so flying bullets pass it) and the rewarded one (a gold box with an "AD" label and
+  its countdown ring, a radial fill on a small world-space canvas facing the board camera);
+  OpenParticle.template.json: the burst of an opened box;
+- Coin.template.json: a pooled coin picture for the quest reward's flights over the game screen;
 - UI_GameScene.template.json: the game screen for a 540 x 960 portrait screen, every element named
   after its member of the screen's three enums, in its start state (panels, tick, guide and touch
   area hidden; the building controls shown).
@@ -59,6 +64,100 @@ def make_bullets():
     for lv in range(1, MAX_LV + 1):
         write(folder / f"Bullet{lv}.template.json", bullet(lv))
         write(folder / f"BulletColor{lv}.material.json", {"color": bullet_color(lv), "shader": "Standard"})
+
+
+# --- gift boxes and quest coins -----------------------------------------------------------------------
+
+def material(path, color):
+    write(path, {"color": color, "shader": "Standard"})
+
+
+def ribbons(mat):
+    return [
+        {"name": "RibbonX", "scale": [1.02, 1.02, 0.2],
+         "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": [mat]}]},
+        {"name": "RibbonZ", "scale": [0.2, 1.02, 1.02],
+         "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": [mat]}]},
+    ]
+
+
+def gift_box():
+    # The collider takes presses; no tag, so the shot's contact rules pass it by.
+    return {"root": {
+        "name": "GiftBox",
+        "components": [
+            {"kind": "GiftBox"},
+            {"kind": "BoxCollider", "size": [0.8, 0.8, 0.8]},
+        ],
+        "children": [
+            {"name": "Body", "scale": [0.7, 0.7, 0.7],
+             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["BoardGiftBoxMat"]}],
+             "children": ribbons("BoardGiftRibbonMat")},
+        ],
+    }}
+
+
+def rv_gift_box():
+    ring_size = 100
+    return {"root": {
+        "name": "RVGiftBox",
+        "components": [
+            {"kind": "RVGiftBox", "_countImg": "RVGiftBox/Count/Ring"},
+            {"kind": "BoxCollider", "size": [0.8, 0.8, 0.8]},
+        ],
+        "children": [
+            {"name": "Body", "scale": [0.7, 0.7, 0.7],
+             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["RVGiftBoxMat"]}],
+             "children": ribbons("RVGiftRibbonMat")},
+            {"name": "AdLabel", "position": [0, 0.37, 0], "rotation": [90, 0, 0],
+             "components": [{"kind": "Text3D", "text": "AD", "fontSize": 30, "color": [1, 1, 1, 1],
+                             "alignment": "MiddleCenter"}]},
+            # A world-space canvas without a raycaster: it draws the ring and takes no touches.
+            {"name": "Count", "position": [0, 0.4, 0], "rotation": [90, 0, 0], "scale": [0.0095, 0.0095, 0.0095],
+             "components": [
+                 {"kind": "RectTransform", "sizeDelta": [ring_size, ring_size]},
+                 {"kind": "Canvas", "renderMode": "WorldSpace"},
+             ],
+             "children": [
+                 {"name": "Ring", "components": [
+                     {"kind": "RectTransform", "sizeDelta": [ring_size, ring_size]},
+                     {"kind": "Image", "sprite": "CountRing", "color": [1, 0.86, 0.25, 1], "raycastTarget": False,
+                      "type": "Filled", "fillMethod": "Radial360", "fillOrigin": 2, "fillAmount": 1},
+                 ]},
+             ]},
+        ],
+    }}
+
+
+def open_particle():
+    return {"root": {
+        "name": "OpenParticle",
+        "scale": [1.6, 1.6, 1.6],
+        "components": [{"kind": "ParticleSystem", "duration": 0.8, "loop": False}],
+    }}
+
+
+def coin():
+    # Pooled: every claim flies twenty of them.
+    return {"root": {
+        "name": "Coin",
+        "components": [
+            {"kind": "RectTransform", "sizeDelta": [36 * K, 36 * K]},
+            image(sprite="CoinIcon"),
+            {"kind": "Poolable"},
+        ],
+    }}
+
+
+def make_boxes():
+    material(ROOT / "BoardGiftBoxMat.material.json", [0.95, 0.3, 0.55, 1])
+    material(ROOT / "BoardGiftRibbonMat.material.json", [1.0, 0.9, 0.25, 1])
+    material(ROOT / "RVGiftBoxMat.material.json", [0.55, 0.3, 0.9, 1])
+    material(ROOT / "RVGiftRibbonMat.material.json", [1.0, 0.84, 0.2, 1])
+    write(ROOT / "GiftBox.template.json", gift_box())
+    write(ROOT / "RVGiftBox.template.json", rv_gift_box())
+    write(ROOT / "OpenParticle.template.json", open_particle())
+    write(ROOT / "Coin.template.json", coin())
 
 
 # --- the game screen ----------------------------------------------------------------------------------
@@ -241,6 +340,7 @@ def screen():
 
 def main():
     make_bullets()
+    make_boxes()
     write(ROOT / "UI_GameScene.template.json", screen())
 
 

@@ -252,7 +252,9 @@ TEST_F(GameScreenTest, MoreMatchingBulletsThanNeededShowTheNeededCountAndAQuestL
     Managers::Q()->QuestLv = Quest::kQuestCount;
     game().CheckQuestClear();
     EXPECT_FALSE(game().IsQuestClear);
-    EXPECT_EQ(TextOf(Texts::QuestText), "-");
+    // Every quest claimed: the last goal shows as met and finished.
+    EXPECT_EQ(TextOf(Texts::QuestText), "25 / 25");
+    EXPECT_TRUE(Shown(Images::Check));
 }
 
 TEST_F(GameScreenTest, QuestAndMoneyPositionsAreScreenPixels) {

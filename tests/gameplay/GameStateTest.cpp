@@ -40,10 +40,18 @@ TEST(GameTables, PricesStepsAndStrengthsByLevel) {
 TEST(GameTables, QuestRows) {
     Quest q;
     const std::pair<int, std::array<int, 2>> rows[] = {
-        {0, {1, 1}},   {1, {1, 5}},    {4, {2, 5}},    {8, {3, 6}},    {43, {14, 5}}, {48, {14, 5}},
-        {49, {15, 1}}, {50, {15, 2}},  {51, {16, 3}},  {53, {16, 5}},  {54, {17, 1}}, {58, {17, 5}},
-        {59, {18, 1}}, {138, {33, 5}}, {139, {34, 1}}, {163, {34, 25}}};
+        {0, {1, 1}},   {1, {1, 5}},   {4, {2, 5}},    {5, {3, 1}},    {8, {3, 6}},
+        {20, {7, 4}},  {43, {14, 5}}, {47, {15, 4}},  {48, {14, 5}},  {49, {15, 1}},
+        {50, {15, 2}}, {51, {16, 3}}, {52, {16, 4}},  {53, {16, 5}},  {54, {17, 1}},
+        {58, {17, 5}}, {59, {18, 1}}, {138, {33, 5}}, {139, {34, 1}}, {163, {34, 25}}};
     for (const auto& [level, row] : rows) EXPECT_EQ(q.QuestLvAndCount[level], row) << level;
+    EXPECT_EQ(q.QuestLvAndCount.size(), 164u);
+    // Every row asks for a bullet level that exists and at least one bullet.
+    for (const auto& row : q.QuestLvAndCount) {
+        EXPECT_GE(row[0], 1);
+        EXPECT_LE(row[0], 34);
+        EXPECT_GE(row[1], 1);
+    }
     q.QuestLv = 164;
     EXPECT_EQ(q.CurrentBulletLv(), 0);
     EXPECT_FALSE(Quest::HasRow(-1));

@@ -387,6 +387,59 @@ TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
     EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
+// The board's gift boxes as the player draws them: the authored Game scene, with the templates
+// "GiftBox" and "RVGiftBox" standing on tiles (a copy of the assets whose Game scene places them, since a
+// script cannot yet play a stage through to the readying that places them). A second after the start the
+// rewarded box's ring has drained a fifth.
+TEST_F(GameBoardScreenshotTest, DrawsGiftBoxesAndTheRewardedBoxWithItsRingOnTheBoard) {
+    const fs::path assets = dir_.path() / "assets";
+    fs::copy(MS_ASSETS_DIR, assets, fs::copy_options::recursive);
+    nlohmann::json scene = nlohmann::json::parse(test::ReadText(assets / "scenes" / "Game.json"));
+    auto box = [](const char* name, int x, int z) {
+        return nlohmann::json{{"template", name}, {"position", {x, 1, z}}};
+    };
+    for (const nlohmann::json& b :
+         {box("GiftBox", -2, 0), box("GiftBox", -1, 0), box("RVGiftBox", 1, 0), box("GiftBox", 0, 1)})
+        scene["objects"].push_back(b);
+    test::WriteText(assets / "scenes" / "Game.json", scene.dump());
+    const std::string dt = std::to_string(1.0 / 60.0);
+    RgbaImage shot = Shoot({"Game", "--assets", assets.string(), "--frames", "60", "--dt", dt}, "");
+    ASSERT_EQ(shot.width, 540);
+    auto pink = [](Rgb c) { return c.r > 170 && c.g < 130 && c.b > 80 && c.b < 200 && c.r > c.b + 30; };
+    auto purple = [](Rgb c) { return c.b > 140 && c.r > 80 && c.r < c.b - 30 && c.g < 120; };
+    auto yellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 120; };
+    auto in = [&](int x, int z, auto test) {
+        return Count(shot, Column(x) - 30, Row(z) - 30, Column(x) + 30, Row(z) + 30, test);
+    };
+    for (auto [x, z] : {std::pair{-2, 0}, {-1, 0}, {0, 1}}) {
+        EXPECT_GT(in(x, z, pink), 500) << x << "," << z << ": the wrapped box";
+        EXPECT_GT(in(x, z, yellow), 100) << x << "," << z << ": its ribbons";
+    }
+    EXPECT_GT(in(1, 0, purple), 300) << "the rewarded box";
+    EXPECT_GT(in(1, 0, yellow), 150) << "its ribbons and ring";
+    // Empty tiles stay empty.
+    ExpectColor(shot, Column(2), Row(0), Rgb{192, 200, 207}, 14);
+    EXPECT_EQ(in(0, 0, pink) + in(0, 0, purple), 0);
+}
+
+// A claimed quest: the first bought bullet meets quest level 0, the claim at frame 30 sends twenty coins
+// out around the quest button; half a second later (at fixed steps) they stand spread over the top of
+// the screen, gold, before they fly on to the money counter.
+TEST_F(GameBoardScreenshotTest, AClaimedQuestSendsItsCoinsFlying) {
+    SeedMoney();
+    const std::string dt = std::to_string(1.0 / 60.0);
+    const std::string buy = "{\"frame\": 5, \"tap\": \"AddBullet\"}\n";
+    auto gold = [](Rgb c) { return c.r > 225 && c.g > 150 && c.g < 235 && c.b < 110; };
+    RgbaImage before = Shoot({"Game", "--frames", "60", "--dt", dt}, buy);
+    RgbaImage flying =
+        Shoot({"Game", "--frames", "60", "--dt", dt}, buy + "{\"frame\": 30, \"tap\": \"QuestButton\"}\n");
+    ASSERT_EQ(flying.width, 540);
+    // Below the quest button (whose met look is gold before the claim) the screen has no gold of its
+    // own over the field; the coins spread there.
+    EXPECT_GT(Count(flying, 0, 190, 540, 700, gold), Count(before, 0, 190, 540, 700, gold) + 2000)
+        << "coins spread below the quest button";
+}
+
 TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     RgbaImage shot =
         Shoot({"Stress", "--assets", kFixtureAssets.string(), "--frames", "5", "--size", "360x640"}, "");
