@@ -119,7 +119,9 @@ def button(name, caption, pos, size, color, font=30, sprite=None, children=(), a
     kids = list(children)
     if caption:
         kids.append(label("Label", caption, size=size, font=font, color=caption_color))
-    return node(name, [rect(pos, size, anchor, pivot=pivot), image(color, sprite, raycast=True),
+    # A button drawn by a sprite keeps the sprite's own colours.
+    tint = WHITE if sprite else color
+    return node(name, [rect(pos, size, anchor, pivot=pivot), image(tint, sprite, raycast=True),
                        {"kind": "Button"}], kids, active)
 
 
@@ -129,7 +131,7 @@ def pic(name, pos, size, color=WHITE, sprite=None, anchor=(0.5, 0.5), pivot=(0.5
                 active)
 
 
-def panel(name, children, color=(0, 0, 0, 0.72)):
+def panel(name, children, color=(0.02, 0.03, 0.08, 0.86)):
     # A full-screen panel takes every touch while it is shown, so nothing behind it reacts.
     return node(name, [stretch(), image(list(color), raycast=True)], children, active=False)
 
@@ -139,54 +141,53 @@ def screen():
     top_left, top_right = (0, 1), (1, 1)
     hud = [
         pic("Money", (14, -14), (196, 58), [0.08, 0.1, 0.16, 0.78], anchor=top_left, pivot=(0, 1), children=[
-            pic("Coin", (32, 0), (38, 38), [1, 0.8, 0.15, 1], anchor=(0, 0.5)),
+            pic("Coin", (32, 0), (42, 42), sprite="CoinIcon", anchor=(0, 0.5)),
             label("MoneyText", "160", (112, 0), (130, 50), 32, [1, 0.92, 0.45, 1], anchor=(0, 0.5)),
         ]),
         label("StageText", "LEVEL 0", (0, -44), (240, 56), 36, anchor=top),
-        button("SettingBtn", "SETTINGS", (-14, -14), (124, 54), [0.25, 0.3, 0.42, 1], 18,
-               anchor=top_right, pivot=(1, 1)),
+        button("SettingBtn", None, (-14, -14), (60, 60), WHITE, sprite="GearIcon", anchor=top_right,
+               pivot=(1, 1)),
         button("QuestButton", None, (14, -86), (196, 92), [1, 1, 1, 1], sprite="QuestDefault", anchor=top_left,
                pivot=(0, 1), children=[
                    label("QuestTitle", "QUEST", (0, 30), (180, 26), 18, DARK),
                    pic("QuestBulletImg", (-52, -10), (52, 52), sprite="BulletImg1"),
                    label("QuestText", "0 / 1", (30, -10), (110, 44), 28, DARK),
-                   pic("Check", (-8, -8), (38, 38), [0.2, 0.8, 0.3, 1], anchor=(1, 1), pivot=(0.5, 0.5),
-                       active=False, children=[label("Tick", "OK", size=(38, 38), font=18)]),
+                   pic("Check", (-10, -10), (40, 40), sprite="CheckIcon", anchor=(1, 1), active=False),
                ]),
     ]
     ready = node("Ready", [rect((0, 0), (0, 250), (0, 0), (1, 0), pivot=(0.5, 0)), image(CLEAR)], [
-        button("AddBullet", None, (-128, 22), (236, 128), [0.22, 0.68, 0.35, 1], children=[
+        button("AddBullet", None, (-128, 22), (236, 128), WHITE, sprite="ButtonGreen", children=[
             label("BuyLabel", "BUY", (28, 28), (140, 44), 34),
             pic("BulletImg", (-78, 6), (64, 64), sprite="BulletImg1"),
-            pic("PriceCoin", (-30, -30), (26, 26), [1, 0.8, 0.15, 1]),
+            pic("PriceCoin", (-30, -30), (30, 30), sprite="CoinIcon"),
             label("BulletPriceText", "100", (42, -30), (104, 40), 28, [1, 0.95, 0.6, 1], align="MiddleLeft"),
         ]),
-        pic("FillBack", (-128, -70), (236, 30), [0.08, 0.1, 0.16, 0.85], children=[
-            pic("Fill", (0, 0), (236, 30), [1, 0.78, 0.2, 1], type="Filled", fillMethod="Horizontal",
+        pic("FillBack", (-128, -70), (236, 30), sprite="BarBack", children=[
+            pic("Fill", (0, 0), (236, 30), sprite="BarFill", type="Filled", fillMethod="Horizontal",
                 fillOrigin=0, fillAmount=0),
             label("BulletStackText", "0 / 52", size=(236, 30), font=18),
         ]),
-        button("ShotBtn", "SHOT", (128, 0), (236, 172), [0.93, 0.42, 0.18, 1], 44),
+        button("ShotBtn", "SHOT", (128, 0), (236, 172), WHITE, 44, sprite="ButtonOrange"),
     ])
     guide = pic("Guide", (0, 300), (380, 64), [1, 1, 1, 0.92], anchor=(0.5, 0), active=False, children=[
         label("GuideText", "Tap BUY, then drag two equal\nbullets together to merge them", size=(370, 60),
               font=18, color=DARK, bold=False),
+        pic("Hand", (-128, -92), (72, 84), sprite="HandIcon"),
     ])
     touch = pic("PlayerController", (0, 0), (0, 0), [1, 1, 1, 0], anchor=(0, 0), active=False, raycast=True)
     touch["components"][0] = stretch()
 
     end = panel("EndGamePanel", [
-        pic("ClearImg", (0, 250), (380, 130), [1, 0.78, 0.2, 1], children=[
-            label("ClearLabel", "STAGE CLEAR!", size=(380, 130), font=46, color=DARK)]),
+        pic("ClearImg", (0, 250), (380, 130), sprite="StageClear"),
         label("EarnedLabel", "EARNED", (0, 120), (300, 40), 26),
         label("RewardMoneyText", "0", (0, 70), (300, 60), 48, [1, 0.92, 0.45, 1]),
         label("GiftLabel", "GIFT BOXES", (0, 10), (300, 36), 22),
         label("RewardGiftBoxText", "0", (0, -28), (300, 44), 34),
-        button("RVRewardBtn", None, (0, -140), (320, 100), [0.55, 0.3, 0.85, 1], children=[
+        button("RVRewardBtn", None, (0, -140), (320, 100), WHITE, sprite="ButtonPurple", children=[
             label("RVLabel", "WATCH AD  x5", (0, 22), (300, 40), 26),
             label("RVRewardMoneyText", "0", (0, -20), (300, 44), 32, [1, 0.92, 0.45, 1]),
         ]),
-        button("NextBtn", "NEXT", (0, -280), (240, 84), [0.22, 0.68, 0.35, 1], 34),
+        button("NextBtn", "NEXT", (0, -280), (240, 84), WHITE, 34, sprite="ButtonGreen"),
     ])
     unlock = panel("UnLockBulletPanel", [
         label("UnLockBulletText", "TIER 3\nBULLET\nUNLOCK", (0, 300), (420, 170), 40),
@@ -196,30 +197,30 @@ def screen():
             pic("UnLockRewardBulletImg", (-60, -15), (72, 72), sprite="BulletImg2"),
             label("UnLockRewardBulletLvText", "2", (40, -15), (100, 72), 48),
         ]),
-        button("RVUnLockRewardBtn", "WATCH AD", (0, -250), (300, 88), [0.55, 0.3, 0.85, 1], 30),
-        button("UnLockBulletNoThanks", "NO THANKS", (0, -350), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+        button("RVUnLockRewardBtn", "WATCH AD", (0, -250), (300, 88), WHITE, 30, sprite="ButtonPurple"),
+        button("UnLockBulletNoThanks", "NO THANKS", (0, -350), (220, 60), WHITE, 22, sprite="ButtonGrey"),
     ])
     gun = panel("GunUpgradePanel", [
         label("GunTitle", "GUN UPGRADE", (0, 280), (420, 70), 42),
         pic("UpgradeGunImg", (0, 110), (200, 200), sprite="GunImg1"),
-        button("RvGunUpgradeBtn", "WATCH AD", (0, -110), (300, 88), [0.55, 0.3, 0.85, 1], 30),
-        button("GunUpgradeNoThanks", "NO THANKS", (0, -210), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+        button("RvGunUpgradeBtn", "WATCH AD", (0, -110), (300, 88), WHITE, 30, sprite="ButtonPurple"),
+        button("GunUpgradeNoThanks", "NO THANKS", (0, -210), (220, 60), WHITE, 22, sprite="ButtonGrey"),
     ])
     kunai = panel("KunaiPanel", [
         pic("KuaniImg", (0, 110), (160, 160)),
         label("KunaiText", "", (0, 260), (400, 60), 36),
         label("KunaiLvText", "", (0, 10), (200, 50), 30),
-        button("RVKunaiBtn", "WATCH AD", (0, -110), (300, 88), [0.55, 0.3, 0.85, 1], 30),
-        button("KuaniNoThanks", "NO THANKS", (0, -210), (220, 60), [0.4, 0.42, 0.5, 1], 22),
+        button("RVKunaiBtn", "WATCH AD", (0, -110), (300, 88), WHITE, 30, sprite="ButtonPurple"),
+        button("KuaniNoThanks", "NO THANKS", (0, -210), (220, 60), WHITE, 22, sprite="ButtonGrey"),
     ])
     settings = node("SettingPanel", [stretch(), image([0, 0, 0, 0.6], raycast=True), {"kind": "Button"}], [
-        pic("SettingBox", (0, 0), (400, 420), [0.16, 0.19, 0.28, 1], raycast=True, children=[
+        pic("SettingBox", (0, 0), (400, 420), sprite="Panel", raycast=True, children=[
             label("SettingTitle", "SETTINGS", (0, 160), (300, 60), 36),
             label("SoundLabel", "SOUND", (-80, 50), (160, 60), 28, align="MiddleLeft"),
             button("SoundBtn", None, (100, 50), (120, 60), WHITE, sprite="SettingON"),
             label("HapticLabel", "HAPTIC", (-80, -50), (160, 60), 28, align="MiddleLeft"),
             button("HapticBtn", None, (100, -50), (120, 60), WHITE, sprite="SettingON"),
-            button("SettingExitBtn", "CLOSE", (0, -155), (180, 60), [0.4, 0.42, 0.5, 1], 24),
+            button("SettingExitBtn", "CLOSE", (0, -155), (180, 60), WHITE, 24, sprite="ButtonGrey"),
         ]),
     ], active=False)
 

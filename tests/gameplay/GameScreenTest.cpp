@@ -114,6 +114,17 @@ TEST_F(GameScreenTest, ARefusedShotLeavesEveryBuildingControlShown) {
     EXPECT_FALSE(game().IsShot);
 }
 
+TEST_F(GameScreenTest, AStartedShotHidesTheBuildingControlsAndTheFirstStageHint) {
+    SaveBoard({1});  // a board restored at stage 0: the guide shows and no purchase will hide it
+    Boot();
+    ASSERT_TRUE(Shown(Images::Guide));
+    Click(Buttons::ShotBtn);
+    ASSERT_TRUE(game().IsShot);
+    EXPECT_EQ(game().Stage, 1);
+    EXPECT_FALSE(Shown(Images::Ready));
+    EXPECT_FALSE(Shown(Images::Guide));
+}
+
 TEST_F(GameScreenTest, NextReadiesTheStage) {
     Boot();
     game().IsShot = true;

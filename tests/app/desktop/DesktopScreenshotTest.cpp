@@ -363,10 +363,10 @@ TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScre
     for (int x = -2; x <= 2; ++x) ExpectColor(shot, Column(x), Row(1), Rgb{192, 200, 207}, 14);
     // The screen: the buy button (green) and the shot button (orange) at the bottom, the purchase bar
     // filled 3/52 from its left end, the money and the stage at the top in light text.
-    ExpectColor(shot, 250, 870, Rgb{56, 173, 89}, 10);
-    ExpectColor(shot, 505, 910, Rgb{237, 107, 46}, 10);
-    ExpectColor(shot, 30, 905, Rgb{255, 199, 51}, 12);
-    ExpectColor(shot, 120, 893, Rgb{37, 50, 50}, 12);
+    ExpectColor(shot, 60, 860, Rgb{59, 174, 91}, 14);
+    ExpectColor(shot, 480, 880, Rgb{238, 113, 55}, 14);
+    ExpectColor(shot, 30, 905, Rgb{248, 188, 56}, 14);
+    ExpectColor(shot, 120, 893, Rgb{45, 50, 70}, 14);
     EXPECT_GT(Count(shot, 95, 25, 160, 62, [](Rgb c) { return c.r > 200 && c.g > 180 && c.b < 160; }), 150)
         << "the money text";
     EXPECT_GT(Count(shot, 190, 25, 350, 65, [](Rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; }), 300)
