@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -40,6 +42,14 @@ struct SdkState {
     // AdsManager and the ad types: the format objects, the facade's flags and events, the fullscreen
     // types' shared events.
     AdsState ads;
+
+    // Corvessa: set false when the start-up begins, true once the mediation SDK reported ready; the
+    // one-shot ready hook, run and cleared then.
+    bool corvessaInitialized = false;
+    std::function<void()> onCorvessaInitialized;
+    // SingularAdDataSender: the interstitial and rewarded revenue events seen in this process.
+    int32_t isCount = 0;
+    int32_t rvCount = 0;
 
     // The current state. Made on first use.
     static SdkState& Get();

@@ -14,9 +14,13 @@
 #include "services/Analytics.h"
 #include "services/AndroidBridge.h"
 #include "services/Attribution.h"
+#include "services/AudioAd.h"
+#include "services/DataProcessing.h"
 #include "services/HeaderBidding.h"
 #include "services/InGameAd.h"
 #include "services/Mediation.h"
+#include "services/MediationSdk.h"
+#include "services/Social.h"
 
 namespace svc {
 namespace {
@@ -29,15 +33,21 @@ struct SdkRow {
     void (*reset)();
 };
 
+// The mediation SDK's ad units and its own start are two stand-ins of one SDK.
+void ResetMediation() {
+    Mediation::Reset();
+    MediationSdk::Reset();
+}
+
 constexpr std::array<SdkRow, kSdkCount> kSdks{{
     {Sdk::Analytics, "analytics", &Analytics::Reset},
     {Sdk::Attribution, "attribution", &Attribution::Reset},
-    {Sdk::Mediation, "mediation", &Mediation::Reset},
+    {Sdk::Mediation, "mediation", &ResetMediation},
     {Sdk::HeaderBidding, "header-bidding", &HeaderBidding::Reset},
-    {Sdk::AudioAd, "audio-ad", nullptr},
+    {Sdk::AudioAd, "audio-ad", &AudioAd::Reset},
     {Sdk::InGameAd, "in-game-ad", &InGameAd::Reset},
-    {Sdk::Social, "social", nullptr},
-    {Sdk::DataProcessing, "data-processing", nullptr},
+    {Sdk::Social, "social", &Social::Reset},
+    {Sdk::DataProcessing, "data-processing", &DataProcessing::Reset},
     {Sdk::Review, "review", nullptr},
     {Sdk::Android, "android", &AndroidBridge::ClearClasses},
 }};
@@ -74,6 +84,9 @@ const std::vector<AnswerRow>& AnswerRows() {
         {Sdk::Mediation, "CreateBanner", LoadAnswers()},
         {Sdk::Mediation, "ShowInterstitial", {"Closed", "DisplayFailed"}},
         {Sdk::Mediation, "ShowRewarded", {"Rewarded", "Closed", "DisplayFailed"}},
+        {Sdk::Mediation, MediationSdk::kInitializeCall, {"Ready", "NeverReady"}},
+        {Sdk::AudioAd, AudioAd::kInitializeCall, {"Finished", "Failed"}},
+        {Sdk::Social, Social::kInitCall, {"Initialized", "NotInitialized"}},
         {Sdk::HeaderBidding, "RequestVideoBid", {"Success", "Failure"}},
         {Sdk::HeaderBidding, "RequestBannerBid", {"Success", "Failure"}},
     };

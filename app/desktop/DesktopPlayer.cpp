@@ -29,8 +29,11 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/Storage.h"
+#include "services/AudioAd.h"
 #include "services/HeaderBidding.h"
 #include "services/Mediation.h"
+#include "services/MediationSdk.h"
+#include "services/StandIns.h"
 
 namespace desktop {
 namespace {
@@ -305,6 +308,9 @@ public:
           player_(script) {
         window_.DrawableSize(drawW_, drawH_);
         eng::Screen::SetSize(drawW_, drawH_);
+        // As in the headless runner, an operation the script answers waits for its line.
+        for (const auto& cmd : script.commands())
+            if (cmd.kind == app::ScriptCommand::Kind::Answer) svc::StandIns::Hold(cmd.sdk, cmd.call);
     }
 
     int Play(std::ostream& out, std::ostream& err) {
@@ -336,6 +342,8 @@ private:
         svc::Mediation::SetPresentation(true);
         svc::Mediation::SetAnswerDelay(kAdAnswerDelay);
         svc::HeaderBidding::SetAnswerDelay(kAdAnswerDelay);
+        svc::MediationSdk::SetReadyDelay(kAdAnswerDelay);
+        svc::AudioAd::SetAnswerDelay(kAdAnswerDelay);
         if (!eng::RegisterSceneFiles(engine, o_.assetsDir)) {
             err << "desktop: the build list of " << o_.assetsDir.generic_string() << " could not be read\n";
             return kExitFailed;

@@ -222,9 +222,14 @@ bool AdsManager::CreatePlayOn() {
         CorvessaLogger::Warn("PlayOn is already initialized!");
         return false;
     }
-    // This build carries no audio-ad SDK: the logo ad is skipped as it is for an empty key.
-    CorvessaLogger::Info("PlayOn Api Key is empty! Skipping PlayOn initialization");
-    return false;
+    if (LiveAdSettingsOrDefaults().AOS_PlayOnApiKey.empty()) {
+        CorvessaLogger::Info("PlayOn Api Key is empty! Skipping PlayOn initialization");
+        return false;
+    }
+    auto playOn = std::make_shared<PlayOn>();
+    Ads().playOn = playOn;
+    playOn->Initialize();
+    return true;
 }
 
 void AdsManager::CreateAdverty(const eng::Camera* camera) {
@@ -480,6 +485,9 @@ std::shared_ptr<Rewarded> AdsManager::rewarded() {
 }
 std::shared_ptr<Banner> AdsManager::banner() {
     return Ads().banner;
+}
+std::shared_ptr<PlayOn> AdsManager::playOn() {
+    return Ads().playOn;
 }
 std::shared_ptr<Adverty> AdsManager::adverty() {
     return Ads().adverty;

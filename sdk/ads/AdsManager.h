@@ -118,6 +118,7 @@ public:
     static std::shared_ptr<Rewarded> rewarded();
     static std::shared_ptr<Banner> banner();
     static std::shared_ptr<Adverty> adverty();
+    static std::shared_ptr<PlayOn> playOn();
     static AdType activeAdTypes();
     static bool isInitializeRequested();
 

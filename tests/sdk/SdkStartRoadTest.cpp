@@ -81,8 +81,12 @@ TEST_F(SdkStartRoadTest, AFailedCheckLeavesTheGameRunningWithoutAnalytics) {
                   eng::LogChannel::Error,
                   "[CORVESSA][ERROR] Could not resolve all Firebase dependencies: UnavailableUpdateRequired"),
               1);
-    ASSERT_EQ(Calls("attribution").size(), 1u);
-    EXPECT_EQ(Calls("attribution")[0]["name"], "Stage_20");
+    // Attribution still gets the stage event (after the start-up's Init and registration).
+    std::vector<json> events;
+    for (const auto& c : Calls("attribution"))
+        if (c.value("call", "") == "Event") events.push_back(c);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "Stage_20");
 }
 
 }  // namespace

@@ -87,7 +87,11 @@ TEST_F(StandInsTest, ScriptedAnswersAreCheckedAgainstTheOperation) {
         {Sdk::Analytics, "CheckAndFixDependencies", 3, "got 3"},
         {Sdk::Analytics, "LogEvent", "Available", "no answerable call \"LogEvent\""},
         {Sdk::Review, "LaunchReviewFlow", "LaunchFailed", ""},
-        {Sdk::Social, "Start", "Ready", "takes no scripted answers"},
+        {Sdk::DataProcessing, "Set", "Ready", "takes no scripted answers"},
+        {Sdk::Social, "Init", "NotInitialized", ""},
+        {Sdk::AudioAd, "Initialize", "Failed", ""},
+        {Sdk::Mediation, "InitializeSdk", "NeverReady", ""},
+        {Sdk::Mediation, "InitializeSdk", "Later", "expected one of"},
     };
     for (const auto& c : cases) {
         const std::string why = StandIns::CheckAnswer(c.sdk, c.call, c.answer);

@@ -351,9 +351,11 @@ protected:
 
 TEST_F(GameBoardScreenshotTest, DrawsTheBoardWithTheBoughtBulletsAndTheWholeScreen) {
     SeedMoney();
+    // The mediation SDK never turns ready here, so no banner covers the bottom of the screen.
     RgbaImage shot = Shoot({"Game", "--frames", "60"}, R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 10, "tap": "AddBullet"}
 {"frame": 15, "tap": "AddBullet"}
+{"frame": 59, "sdk": "mediation", "call": "InitializeSdk", "answer": "NeverReady"}
 )");
     ASSERT_EQ(shot.width, 540);
     // Three level-1 bullets (red) on the first three tiles of the near row; the rest of the board empty.
@@ -451,6 +453,8 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
 // --- the stage --------------------------------------------------------------------------------------------
 
 // Seven bullets bought with saved money, then the shot at frame 30 (--dt fixes the moment of each frame).
+// The mediation SDK never turns ready here (its answer waits for the last line), so no banner covers
+// the bottom of the screen.
 const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 8, "tap": "AddBullet"}
 {"frame": 11, "tap": "AddBullet"}
@@ -459,6 +463,7 @@ const char* kSevenBulletsAndTheShot = R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 20, "tap": "AddBullet"}
 {"frame": 23, "tap": "AddBullet"}
 {"frame": 30, "tap": "ShotBtn"}
+{"frame": 44, "sdk": "mediation", "call": "InitializeSdk", "answer": "NeverReady"}
 )";
 
 bool BlockGreen(Rgb c) {

@@ -69,15 +69,16 @@ protected:
 };
 
 TEST_F(AdsRunnerTest, TheGameScenesJournalShowsTheStagedCreationAgainstTheStandIns) {
-    const auto lines = Play("staged-creation.jsonl", "8");
+    const auto lines = Play("staged-creation.jsonl", "9");
     ExpectNoFault(lines);
     const auto mediation = Calls(lines, "mediation");
     const auto bids = Calls(lines, "header-bidding");
     const auto inGame = Calls(lines, "in-game-ad");
 
-    // The start at 0.5 s: the script's line runs before frame 30's step (the clock then reads 29/60 s),
-    // so each pause of 2 s ends in the step of frame 30 + 120 - 1. Header bidding, then the banner's
-    // pre-bid, whose answer is handed over and handled within the same step.
+    // The mediation SDK turns ready at 0.5 s: the script's answer is handed to the main thread and the
+    // ready event runs in frame 30's step (the clock then reads 30/60 s), so each pause of 2 s ends in
+    // the step of frame 31 + 120. Header bidding, then the banner's pre-bid, whose answer is handled in
+    // the next frame.
     ASSERT_GE(bids.size(), 4u);
     EXPECT_EQ(bids[0].frame, 30);
     EXPECT_EQ(bids[0].data, (json{{"call", "Initialize"}, {"appIdGiven", true}}));
@@ -86,18 +87,22 @@ TEST_F(AdsRunnerTest, TheGameScenesJournalShowsTheStagedCreationAgainstTheStandI
     // 2 s later (its load a frame after its pre-bid), the rewarded ad 2 s after that.
     const auto banner = Named(mediation, "CreateBanner");
     ASSERT_EQ(banner.size(), 1u);
-    EXPECT_EQ(banner[0], (std::pair<int64_t, std::string>{30, "placeholder-bn-backup-0001"}));
-    EXPECT_EQ(Named(mediation, "ShowBanner").at(0).first, 30);
+    EXPECT_EQ(banner[0], (std::pair<int64_t, std::string>{31, "placeholder-bn-backup-0001"}));
+    EXPECT_EQ(Named(mediation, "ShowBanner").at(0).first, 31);
     const auto inter = Named(mediation, "LoadInterstitial");
     ASSERT_EQ(inter.size(), 1u);
-    EXPECT_EQ(inter[0], (std::pair<int64_t, std::string>{150, "placeholder-is-backup-0001"}));
+    EXPECT_EQ(inter[0], (std::pair<int64_t, std::string>{151, "placeholder-is-backup-0001"}));
     const auto rewarded = Named(mediation, "LoadRewarded");
     ASSERT_EQ(rewarded.size(), 1u);
-    EXPECT_EQ(rewarded[0], (std::pair<int64_t, std::string>{270, "placeholder-rv-backup-0001"}));
-    // The audio logo ad is skipped (no audio-ad SDK in this build); the in-game ad starts right after the
-    // rewarded ad's pause, on the main camera, its key never written.
+    EXPECT_EQ(rewarded[0], (std::pair<int64_t, std::string>{271, "placeholder-rv-backup-0001"}));
+    // The audio logo ad after the rewarded ad's pause, the in-game ad after its own, on the main camera,
+    // its key never written.
+    const auto audio = Calls(lines, "audio-ad");
+    ASSERT_GE(audio.size(), 2u);
+    EXPECT_EQ(audio[0].frame, 390);
+    EXPECT_EQ(audio[1].data, (json{{"call", "Initialize"}, {"apiKeyGiven", true}, {"storeIdGiven", true}}));
     ASSERT_EQ(inGame.size(), 2u);
-    EXPECT_EQ(inGame[0].frame, 389);
+    EXPECT_EQ(inGame[0].frame, 510);
     EXPECT_EQ(inGame[0].data.value("call", ""), "Init");
     EXPECT_EQ(inGame[0].data["apiKeyGiven"], true);
     EXPECT_EQ(inGame[1].data.value("call", ""), "SetMainCamera");
@@ -134,8 +139,8 @@ TEST_F(AdsRunnerTest, AScriptThatFailsEveryLoadShowsTheLevelChangesAndTheRetryLa
     // The banner: its failure at Default hides and destroys it and makes the main id's; the second
     // failure only logs (nothing more is asked of the SDK).
     EXPECT_EQ(Named(mediation, "CreateBanner"),
-              (std::vector<std::pair<int64_t, std::string>>{{30, "placeholder-bn-backup-0001"},
-                                                            {32, "placeholder-bn-main-0001"}}));
+              (std::vector<std::pair<int64_t, std::string>>{{31, "placeholder-bn-backup-0001"},
+                                                            {33, "placeholder-bn-main-0001"}}));
     EXPECT_EQ(Named(mediation, "DestroyBanner").size(), 1u);
 }
 

@@ -52,11 +52,18 @@ std::vector<std::pair<int64_t, json>> With(const std::vector<json>& lines, const
 }
 
 // Log lines as "<frame> <channel>: <text>".
+// The log lines of a run, without the two that the SDK's start-up writes in every run at every log level
+// (the skip offsets' failure on a machine without Java classes, and the banner; the ads start-up's own
+// tests check them).
 std::vector<std::string> LogLines(const std::vector<json>& lines) {
     std::vector<std::string> out;
-    for (const auto& [frame, l] : With(lines, "log"))
-        out.push_back(std::to_string(frame) + " " + l["log"].get<std::string>() + ": " +
-                      l["text"].get<std::string>());
+    for (const auto& [frame, l] : With(lines, "log")) {
+        const std::string text = l["text"].get<std::string>();
+        if (text.find("net.pubnative.lite.sdk.HyBid") != std::string::npos ||
+            text.find("================== Corvessa ") != std::string::npos)
+            continue;
+        out.push_back(std::to_string(frame) + " " + l["log"].get<std::string>() + ": " + text);
+    }
     return out;
 }
 
@@ -182,7 +189,10 @@ TEST_F(HeadlessRunnerTest, SeedsDataFolderSavesAndOutsideCallsReachTheRun) {
         if (line["call"] == "audio") audio.push_back(line);
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_EQ(audio[0], json::parse(R"({"frame":5,"call":"audio","data":{"clip":"pop"}})"));
-    auto prefs = With(lines, "prefs");
+    // Besides the SDK's record of this launch's date, the two writes made at frame 5.
+    std::vector<std::pair<int64_t, json>> prefs;
+    for (const auto& p : With(lines, "prefs"))
+        if (p.second["prefs"]["key"] != "VLRK_LastLaunchDate") prefs.push_back(p);
     ASSERT_EQ(prefs.size(), 2u);
     EXPECT_EQ(prefs[0].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":3}})"));
     EXPECT_EQ(prefs[1].second, json::parse(R"({"frame":5,"prefs":{"key":"Volume","value":null}})"));
@@ -522,7 +532,7 @@ TEST_F(HeadlessRunnerTest, AnSdkLineNamesAKnownSdkAndAnAnswerItsOperationAccepts
          {Case{R"({"frame": 1, "sdk": "nosuch", "answer": "x"})", "expected one of \"analytics\""},
           Case{R"({"frame": 1, "sdk": "analytics", "answer": "Maybe"})", "expected one of"},
           Case{R"({"frame": 1, "sdk": "analytics"})", "needs \"answer\""},
-          Case{R"({"frame": 1, "sdk": "social", "answer": "Ready"})", "takes no scripted answers"},
+          Case{R"({"frame": 1, "sdk": "data-processing", "answer": "Ready"})", "takes no scripted answers"},
           Case{R"({"frame": 1, "pause": true, "answer": "x"})", "belong to sdk commands"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(app::RunHeadless({"Game", "--frames", "2", "--data", data_.path().string(), "--script",

@@ -698,12 +698,12 @@ TEST_F(AdsShippedSettingsTest, TheShippedSettingsCreateEachFormatTwoSecondsApart
     EXPECT_EQ(at("Loading APS Interstitial"), 2);
     EXPECT_EQ(at("Third Ad Type: CreateRewarded"), 4);
     EXPECT_EQ(at("Loading APS Rewarded Ad"), 4);
-    // The shipped asset has an audio-ad key, but this build carries no audio-ad SDK: skipped, no pause.
-    EXPECT_EQ(at("PlayOn Api Key is empty! Skipping PlayOn initialization"), 6);
-    EXPECT_EQ(at("Initializing Adverty"), 6);
-    EXPECT_EQ(at("Creating Adverty"), 6);
+    // The shipped asset has an audio-ad key: the audio logo ad, then its pause.
+    EXPECT_EQ(at("Creating PlayOn"), 6);
+    EXPECT_EQ(at("Initializing Adverty"), 8);
+    EXPECT_EQ(at("Creating Adverty"), 8);
     EXPECT_EQ(initialized, 1);
-    EXPECT_EQ(initializedAt, 6);
+    EXPECT_EQ(initializedAt, 8);
     // The banner after its bid (one frame), shown at once; the first run's ids are the backup ids.
     EXPECT_TRUE(svc::Mediation::BannerShown("placeholder-bn-backup-0001"));
     EXPECT_TRUE(AdsManager::interstitial() && AdsManager::rewarded() && AdsManager::adverty());

@@ -1,0 +1,9 @@
+#include "sdk/CorvessaAppTracking.h"
+
+namespace Vellumark {
+
+void CorvessaAppTracking::RequestTrackingAuthorization(const std::function<void(bool)>& onAllowCallback) {
+    if (onAllowCallback) onAllowCallback(true);
+}
+
+}  // namespace Vellumark
