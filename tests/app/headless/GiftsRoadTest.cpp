@@ -2,65 +2,31 @@
 // played from outside through the headless runner's script and checked from its journal alone.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
+using test::Events;
+using test::Inspected;
+using test::Saves;
 
 class GiftsRoadTest : public ::testing::Test {
 protected:
     std::vector<json> Run(const std::string& script, int frames) {
-        app::RunnerOptions o;
-        o.scene = "Game";
-        o.assetsDir = MS_ASSETS_DIR;
-        o.dataDir = data_.path();
-        o.frames = frames;
-        o.script = scripts_.path() / ("run" + std::to_string(runs_++) + ".jsonl");
-        test::WriteText(o.script, script);
-        app::HeadlessRunner runner(o);
-        std::ostringstream out, err;
-        EXPECT_EQ(runner.Run(out, err), app::HeadlessRunner::kDone) << err.str();
-        std::vector<json> lines;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
-    static std::vector<json> Saves(const std::vector<json>& lines, const std::string& key) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("save") && l["save"]["key"] == key) out.push_back(l["save"]["value"]);
-        return out;
-    }
-    static std::vector<json> Events(const std::vector<json>& lines, const std::string& name) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.value("call", "") == "analytics" && l["data"].value("call", "") == "LogEvent" &&
-                l["data"].value("name", "") == name)
-                out.push_back(l["data"].value("parameters", json::array()));
-        return out;
-    }
-    static std::vector<json> Inspected(const std::vector<json>& lines, const std::string& name) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("inspect") && l["inspect"]["name"] == name) out.push_back(l["inspect"]);
-        return out;
+        return road_.Journal({.script = script, .frames = frames});
     }
 
-    test::TempFolder data_;
-    test::TempFolder scripts_;
-    int runs_ = 0;
+    test::HeadlessRoad road_;
 };
 
 TEST_F(GiftsRoadTest, AQuestIsMetClaimedAndItsCoinsRaiseTheMoneyAsTheyLand) {
-    test::WriteText(data_.path() / "save.json", R"({"Money": 1000})");
+    road_.Save(R"({"Money": 1000})");
     // The first bullet meets quest level 0 (one level-1 bullet); the claim sends twenty coins, each
     // paying 1 + 3 when it lands, between 1.1 and 1.35 s later.
     const std::vector<json> lines = Run(R"(
@@ -78,10 +44,7 @@ TEST_F(GiftsRoadTest, AQuestIsMetClaimedAndItsCoinsRaiseTheMoneyAsTheyLand) {
     EXPECT_EQ(quest[1]["text"], "1 / 5");  // the next quest at once: five level-1 bullets
     EXPECT_EQ(Saves(lines, "QuestLv"), (std::vector<json>{1}));
     EXPECT_EQ(Events(lines, "quest"), (std::vector<json>{json::array({{"Quest", "Quest_1"}})}));
-    int clears = 0;
-    for (const json& l : lines)
-        if (l.value("call", "") == "audio" && l["data"].value("play", "") == "Clear") ++clears;
-    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(test::SoundPlays(lines, "Clear"), 1);
 
     // The purchase, then one save per landed coin.
     std::vector<json> money = {900};
