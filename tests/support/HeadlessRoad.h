@@ -12,9 +12,9 @@ namespace test {
 
 // One play of a scene through the headless runner.
 struct RoadPlay {
-    std::string script;    // the script's lines (JSON lines); empty: no script
-    int64_t frames = 600;  // frames to step
-    uint64_t seed = 0;     // seeds the engine's random numbers
+    std::string script = {};  // the script's lines (JSON lines); empty: no script
+    int64_t frames = 600;     // frames to step
+    uint64_t seed = 0;        // seeds the engine's random numbers
     std::string scene = "Game";
 };
 
