@@ -84,6 +84,12 @@ int SoundPlays(const std::vector<json>& lines, const std::string& name) {
     return n;
 }
 
+std::vector<int> BoardLevels(const json& record) {
+    std::vector<int> out;
+    for (const json& t : record) out.push_back(t["isBullet"].get<bool>() ? t["BulletLv"].get<int>() : 0);
+    return out;
+}
+
 void ExpectNoFault(const std::vector<json>& lines) {
     for (const json& l : lines) {
         if (!l.contains("log")) continue;

@@ -56,6 +56,8 @@ std::vector<nlohmann::json> Inspected(const std::vector<nlohmann::json>& lines, 
 std::vector<std::string> Warnings(const std::vector<nlohmann::json>& lines);
 // how often the sound `name` was played.
 int SoundPlays(const std::vector<nlohmann::json>& lines, const std::string& name);
+// The levels of a saved board record (0: an empty tile).
+std::vector<int> BoardLevels(const nlohmann::json& record);
 // Fails the test on every error or exception logged.
 void ExpectNoFault(const std::vector<nlohmann::json>& lines);
 

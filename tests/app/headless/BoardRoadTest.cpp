@@ -23,12 +23,6 @@ protected:
     std::vector<json> Run(const std::string& script, int frames) {
         return road_.Journal({.script = script, .frames = frames});
     }
-    // The levels of a saved board record (0: empty).
-    static std::vector<int> Levels(const json& record) {
-        std::vector<int> out;
-        for (const json& t : record) out.push_back(t["isBullet"].get<bool>() ? t["BulletLv"].get<int>() : 0);
-        return out;
-    }
     // The object's one inspection in the run.
     static json Inspected(const std::vector<json>& lines, const std::string& name) {
         const std::vector<json> seen = test::Inspected(lines, name);
@@ -66,9 +60,9 @@ TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     const std::vector<int> bought = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<int> merged = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<int> sold = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Levels(boards[2]), bought);
-    EXPECT_EQ(Levels(boards[3]), merged);
-    EXPECT_EQ(Levels(boards[4]), sold);
+    EXPECT_EQ(test::BoardLevels(boards[2]), bought);
+    EXPECT_EQ(test::BoardLevels(boards[3]), merged);
+    EXPECT_EQ(test::BoardLevels(boards[4]), sold);
     EXPECT_EQ(Saves(first, "MaxLv"), (std::vector<json>{2}));
     EXPECT_EQ(Events(first, "LV"), (std::vector<json>{json::array({{"Bullet_LV", "LV_2"}})}));
     // The first launch's stage-0 report goes out while the scene starts, before the analytics check has
@@ -95,7 +89,7 @@ TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     EXPECT_TRUE(Events(second, "LV").empty());  // level 2 was reached before
     // Restoring places the bullet again, which saves the same board.
     ASSERT_EQ(Saves(second, "TileList").size(), 1u);
-    EXPECT_EQ(Levels(Saves(second, "TileList")[0]), sold);
+    EXPECT_EQ(test::BoardLevels(Saves(second, "TileList")[0]), sold);
     EXPECT_TRUE(Warnings(second).empty());
 }
 
