@@ -8,6 +8,7 @@
 #include "sdk/SdkState.h"
 #include "sdk/ads/AccessData.h"
 #include "sdk/events/EventTracker.h"
+#include "sdk/promo/PromoKinds.h"
 
 namespace Vellumark {
 
@@ -17,6 +18,7 @@ void RegisterSdk() {
         CorvessaSettings::RegisterKind();
         AccessPresets::RegisterKind();
         Keys::RegisterKind();
+        RegisterPromoKinds();
         eng::RegisterStartHook(eng::StartPoint::BeforeSceneLoad, &EventTracker::AfterAssembliesLoaded);
         eng::RegisterStartHook(eng::StartPoint::BeforeSceneLoad, &HyBidWorkaround::SetOffset);
         eng::RegisterStartHook(eng::StartPoint::AfterSceneLoad, &Corvessa::AfterSceneLoad);

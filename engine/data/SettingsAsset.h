@@ -13,7 +13,8 @@ namespace eng {
 //   {"kind": "AudioMix", "music": 0.5, "effects": 1.0}
 // Every settings kind shares the ending; the "kind" key tells them apart, so a file of another kind
 // counts as none for Load<T> (as a wrong kind does for every asset). Fields are read through the
-// record's codec: unknown keys and values of the wrong shape are load errors naming the key.
+// record's codec: unknown keys and values of the wrong shape are load errors naming the key. Fields
+// that name assets are looked up through the current engine's asset resolver (DataService).
 inline constexpr const char* kSettingsExtension = ".settings.json";
 
 // Registers T (an Asset) as a settings kind named `kindName`, read member by member by `codec`.
@@ -26,6 +27,8 @@ void RegisterSettingsKind(std::string kindName, RecordCodec<T> codec) {
                                 try {
                                     nlohmann::json doc = ReadDataFile(file.path);
                                     LoadContext ctx(file.path.generic_string());
+                                    if (Engine* engine = Engine::Current())
+                                        ctx.SetAssetResolver(engine->Service<DataService>().assetResolver());
                                     if (!doc.is_object())
                                         ctx.Fail("expected an object, got " + detail::Describe(doc));
                                     auto kind = doc.find("kind");

@@ -697,6 +697,10 @@ std::string Engine::SceneNameAt(int buildIndex) const {
     return loader_->NameAt(buildIndex);
 }
 
+int Engine::sceneCountInBuildSettings() const {
+    return loader_->BuildCount();
+}
+
 bool Engine::LoadScene(std::string_view name) {
     return loader_->Load(name);
 }

@@ -202,6 +202,8 @@ public:
     bool HasScene(std::string_view name) const;
     // The name of the scene at `buildIndex`, or empty.
     std::string SceneNameAt(int buildIndex) const;
+    // Number of scenes in the build (registered with a build index).
+    int sceneCountInBuildSettings() const;
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
     // Loads a scene in single mode: every object not kept across loads is destroyed, then the new
@@ -339,6 +341,11 @@ struct Time {
     static float timeScale() { return Engine::Get().time().timeScale; }
     static void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
     static int64_t frameCount() { return Engine::Get().time().frameCount; }
+    // Game seconds since the active scene was loaded.
+    static float timeSinceLevelLoad() {
+        Engine& e = Engine::Get();
+        return static_cast<float>(e.time().time - e.activeScene().loadTime());
+    }
 };
 
 }  // namespace eng

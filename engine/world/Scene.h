@@ -16,6 +16,8 @@ public:
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Game time (TimeState::time) at which the scene was loaded.
+    double loadTime() const { return loadTime_; }
 
 private:
     friend class Engine;
@@ -25,6 +27,7 @@ private:
     std::string name_;
     int buildIndex_ = -1;
     bool loaded_ = false;
+    double loadTime_ = 0;
     std::vector<GameObject*> roots_;
 };
 

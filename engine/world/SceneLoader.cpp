@@ -28,6 +28,13 @@ std::string SceneLoader::NameAt(int buildIndex) const {
     return s ? s->name : std::string();
 }
 
+int SceneLoader::BuildCount() const {
+    int count = 0;
+    for (auto& r : registry_)
+        if (r.buildIndex >= 0) ++count;
+    return count;
+}
+
 const SceneLoader::RegisteredScene* SceneLoader::Find(std::string_view name) const {
     for (auto& r : registry_)
         if (r.name == name) return &r;
@@ -160,6 +167,7 @@ bool SceneLoader::Swap(const std::string& name) {
     fresh->name_ = name;
     fresh->buildIndex_ = scene ? scene->buildIndex : -1;
     fresh->loaded_ = true;
+    fresh->loadTime_ = e.time().time;
     Scene* made = fresh.get();
     scenes.resize(1);
     scenes.push_back(std::move(fresh));

@@ -22,6 +22,8 @@ public:
     bool Has(std::string_view name) const;
     // The name of the scene at `buildIndex`, or empty.
     std::string NameAt(int buildIndex) const;
+    // Number of scenes registered with a build index (0 or above).
+    int BuildCount() const;
     // See Engine::LoadScene and Engine::LoadSceneAsync.
     bool Load(std::string_view name);
     bool Load(int buildIndex);

@@ -608,7 +608,7 @@ TEST(DesktopPlayer, RefusesBadInputBeforeOpeningAWindow) {
     };
     const Case cases[] = {
         {{"--input", (dir.path() / "bad.jsonl").string()}, desktop::kExitBadInput, "bad.jsonl:1"},
-        {{"Nowhere"}, desktop::kExitBadInput, "unknown scene 'Nowhere' (the build list has: Loading, Game)"},
+        {{"Nowhere"}, desktop::kExitBadInput, "unknown scene 'Nowhere' (the build list has: Loading, Game, "},
         {{"--assets", (dir.path() / "none").string()}, desktop::kExitFailed, "build list"},
         {{"--size", "10"}, desktop::kExitBadInput, "--size"},
     };
