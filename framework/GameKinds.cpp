@@ -10,6 +10,7 @@
 #include "gameplay/Block.h"
 #include "gameplay/Bullet.h"
 #include "gameplay/CameraManager.h"
+#include "gameplay/CorvessaTestScript.h"
 #include "gameplay/CustomReviewManager.h"
 #include "gameplay/GiftBox.h"
 #include "gameplay/Gun.h"
@@ -47,6 +48,7 @@ void RegisterGameKinds() {
         eng::RegisterKind<RVGiftBox>("RVGiftBox", {eng::Field("_countImg", &RVGiftBox::_countImg)});
         eng::RegisterKind<CustomReviewManager>("CustomReviewManager", {});
         RegisterRunKinds();
+        CorvessaTestScript::RegisterKind();
         return true;
     }();
     (void)once;

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/Text3D.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIGraphics.h"
@@ -89,6 +90,8 @@ json ScriptPlayer::Inspect(eng::GameObject& object) {
             put("color", ColorJson(sr->color));
         } else if (auto* mr = dynamic_cast<eng::MeshRenderer*>(c.get())) {
             if (auto material = mr->material()) put("color", ColorJson(material->color));
+        } else if (auto* button = dynamic_cast<eng::Button*>(c.get())) {
+            put("interactable", button->interactable);
         }
     }
     return j;

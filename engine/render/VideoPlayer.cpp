@@ -209,7 +209,10 @@ void RegisterVideoKinds() {
                                     [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {
                                         // Throws DataError naming the file; the asset store reports it.
                                         const nlohmann::json doc = ReadDataFile(file.path);
-                                        return VideoClip::FromJson(doc, error);
+                                        auto clip = VideoClip::FromJson(doc, error);
+                                        if (clip && !clip->file.empty())
+                                            clip->path = file.path.parent_path() / clip->file;
+                                        return clip;
                                     });
     RegisterKind<VideoPlayer>(
         "VideoPlayer", {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,8 @@ class VideoClip final : public Asset {
 public:
     ~VideoClip() override;
     std::string file;
-    float length = 0;  // seconds
+    float length = 0;            // seconds
+    std::filesystem::path path;  // `file` beside the asset's own file (empty for clips made in code)
 
     // Reads a video document; null with `error` set when it is malformed.
     static std::shared_ptr<VideoClip> FromJson(const nlohmann::json& doc, std::string& error);

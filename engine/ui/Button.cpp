@@ -29,7 +29,7 @@ void ClickEvent::Invoke() {
         }
         engine.Guard("click listener", [&] {
             std::string error;
-            if (!InvokeMethod(*target, call.kind, call.method, error))
+            if (!InvokeMethod(*target, call.kind, call.method, call.intArgument, error))
                 Log::Error(fmt::format("Click listener {}.{} on '{}': {}", call.kind, call.method,
                                        target->Name(), error));
         });

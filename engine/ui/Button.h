@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,12 @@ namespace eng {
 class Graphic;
 
 // A listener authored in data: call `method` (registered in the method table, Methods.h) on the
-// component of kind `kind` on `target`.
+// component of kind `kind` on `target`, with `intArgument` when the method takes an int.
 struct PersistentCall {
     Ref<GameObject> target;
     std::string kind;
     std::string method;
+    std::optional<int32_t> intArgument = std::nullopt;
 };
 
 // A button's click event. Persistent listeners come from data and stay; runtime listeners are added

@@ -32,11 +32,25 @@ struct RangeCodec {
     void Copy(const int& src, int& dst, const CloneMap&) const { dst = src; }
 };
 
-// A click event's persistent listeners: [{"target": <object path>, "kind": "Shop", "method": "Buy"}].
+// A listener's int argument: an integer within 32 bits (absent: no argument).
+struct IntArgumentCodec {
+    void Read(const nlohmann::json& j, std::optional<int32_t>& out, LoadContext& ctx) const {
+        int32_t v = 0;
+        Codec<int32_t>{}.Read(j, v, ctx);
+        out = v;
+    }
+    void Copy(const std::optional<int32_t>& src, std::optional<int32_t>& dst, const CloneMap&) const {
+        dst = src;
+    }
+};
+
+// A click event's persistent listeners: [{"target": <object path>, "kind": "Shop", "method": "Buy"}],
+// with "intArgument": 10 for a method that takes an int.
 struct ClickCodec {
-    RecordCodec<PersistentCall> call = Record<PersistentCall>({Member("target", &PersistentCall::target),
-                                                               Member("kind", &PersistentCall::kind),
-                                                               Member("method", &PersistentCall::method)});
+    RecordCodec<PersistentCall> call = Record<PersistentCall>(
+        {Member("target", &PersistentCall::target), Member("kind", &PersistentCall::kind),
+         Member("method", &PersistentCall::method),
+         Member("intArgument", &PersistentCall::intArgument, IntArgumentCodec{})});
     void Read(const nlohmann::json& j, ClickEvent& out, LoadContext& ctx) const {
         ListOf(call).Read(j, out.persistentCalls, ctx);
     }

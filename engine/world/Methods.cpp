@@ -30,10 +30,19 @@ const MethodEntry* FindMethod(std::string_view kind, std::string_view method) {
     return nullptr;
 }
 
-bool InvokeMethod(GameObject& target, std::string_view kind, std::string_view method, std::string& error) {
+bool InvokeMethod(GameObject& target, std::string_view kind, std::string_view method,
+                  std::optional<int32_t> argument, std::string& error) {
     const MethodEntry* entry = FindMethod(kind, method);
     if (!entry) {
         error = fmt::format("no method '{}.{}' is registered", kind, method);
+        return false;
+    }
+    if (argument && !entry->callInt) {
+        error = fmt::format("'{}.{}' takes no argument", kind, method);
+        return false;
+    }
+    if (!argument && !entry->call) {
+        error = fmt::format("'{}.{}' takes an int argument", kind, method);
         return false;
     }
     Component* c = entry->find(target);
@@ -41,8 +50,15 @@ bool InvokeMethod(GameObject& target, std::string_view kind, std::string_view me
         error = fmt::format("'{}' has no {} component", target.Name(), kind);
         return false;
     }
-    entry->call(*c);
+    if (argument)
+        entry->callInt(*c, *argument);
+    else
+        entry->call(*c);
     return true;
+}
+
+bool InvokeMethod(GameObject& target, std::string_view kind, std::string_view method, std::string& error) {
+    return InvokeMethod(target, kind, method, std::nullopt, error);
 }
 
 }  // namespace eng

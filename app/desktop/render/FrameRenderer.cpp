@@ -25,6 +25,7 @@ FrameRenderer::FrameRenderer(std::filesystem::path defaultFont) : texts_(std::mo
 
 bool FrameRenderer::Init(std::string& error) {
     textures_.Init();
+    ui_.SetVideos(&videos_);
     if (!batch_.Init(error)) return false;
     if (!scene_.Init(error)) return false;
     return true;
@@ -90,6 +91,7 @@ void FrameRenderer::Draw(eng::Engine& engine, int width, int height) {
     if (frame_ % 60 == 0) {
         texts_.Sweep(kTextIdleFrames);
         textures_.Sweep();
+        videos_.Sweep();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/desktop/render/TextCache.h"
 #include "app/desktop/render/TextureCache.h"
 #include "app/desktop/render/UiRenderer.h"
+#include "app/desktop/video/VideoTextures.h"
 
 namespace eng {
 class Engine;
@@ -44,6 +45,7 @@ private:
     SpriteBatch batch_;
     SceneRenderer scene_;
     UiRenderer ui_;
+    VideoTextures videos_;
     DrawLists lists_;
     int64_t frame_ = 0;
     int drawCalls_ = 0;

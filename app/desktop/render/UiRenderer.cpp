@@ -7,6 +7,7 @@
 #include "app/desktop/render/SpriteBatch.h"
 #include "app/desktop/render/TextCache.h"
 #include "app/desktop/render/TextureCache.h"
+#include "app/desktop/video/VideoTextures.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIGraphics.h"
@@ -66,14 +67,19 @@ void UiRenderer::DrawTree(eng::Transform& node, const eng::Canvas& sorting) {
 }
 
 void UiRenderer::DrawImage(eng::Image& image) {
-    const eng::Color color = image.drawColor();
+    eng::Color color = image.drawColor();
     if (color.a <= 0.0f) return;
     eng::RectTransform* rt = image.rectTransform();
     if (!rt) return;
     const auto corners = rt->GetWorldCorners();
     const RectMap map(corners, overlay_);
     const auto& sprite = image.activeSprite();
-    const unsigned texture = textures_->Get(sprite);
+    unsigned texture = textures_->Get(sprite);
+    // A playing video on the image's object shows its picture there, in its own colours.
+    if (const unsigned picture = videos_ ? videos_->PictureOf(image.gameObject()) : 0) {
+        texture = picture;
+        color = {1, 1, 1, color.a};
+    }
 
     // The part of the rect the picture covers: all of it, or its sprite's shape centred inside.
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

@@ -18,6 +18,7 @@ namespace desktop {
 class SpriteBatch;
 class TextCache;
 class TextureCache;
+class VideoTextures;
 
 // Draws UI canvases: each sorting canvas's tree in hierarchy order (a nested canvas that sorts by its
 // own order is left to its own turn), images (sprite or plain colour, in proportion when asked, filled) and
@@ -30,6 +31,8 @@ public:
     // camera's view-projection.
     void Draw(const std::vector<SortedCanvas>& canvases, bool overlay, const glm::mat4& matrix,
               SpriteBatch& batch, TextureCache& textures, TextCache& texts);
+    // Where images find the picture of a video player on their object (none: no video is drawn).
+    void SetVideos(VideoTextures* videos) { videos_ = videos; }
 
 private:
     void DrawTree(eng::Transform& node, const eng::Canvas& sorting);
@@ -40,6 +43,7 @@ private:
     SpriteBatch* batch_ = nullptr;
     TextureCache* textures_ = nullptr;
     TextCache* texts_ = nullptr;
+    VideoTextures* videos_ = nullptr;
     bool overlay_ = true;
     std::vector<glm::vec2> fill_;  // reused by filled images
 };

@@ -584,6 +584,65 @@ TEST_F(DesktopAdsScreenshotTest, DrawsTheBannerStripAtTheBottomOfTheGame) {
     EXPECT_GT(Colours(shot, 8), 3) << "only the strip on a blank screen";
 }
 
+// The cross-promotion button plays its clip where the button's image stands (320 x 180 pixels at the
+// bottom of the screen): the picture moves from frame to frame, goes on after the clip's end (it
+// loops) and leaves once the player stops.
+TEST_F(DesktopScreenshotTest, ThePromotionClipPlaysOnTheButtonLoopsAndStops) {
+    const std::vector<std::string> base = {"CrossPromo", "--seed", "7", "--dt", "0.0166667"};
+    auto shoot = [&](const char* frames, const std::string& script = "") {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), {"--frames", frames});
+        return Shoot(args, script);
+    };
+    const RgbaImage early = shoot("40");
+    const RgbaImage later = shoot("70");
+    const RgbaImage looped = shoot("250");  // 4.2 s into a 3 s clip
+    const RgbaImage stopped = shoot("70", "{\"frame\": 50, \"focus\": false}\n");
+    ASSERT_EQ(early.width, 540);
+    const int x0 = 112, y0 = 672, x1 = 428, y1 = 848;  // inside the button's rect
+    auto lit = [](Rgb c) { return c.r + c.g + c.b > 90; };
+    const int area = (x1 - x0) * (y1 - y0);
+    for (const RgbaImage* shot : {&early, &later, &looped})
+        EXPECT_GT(Count(*shot, x0, y0, x1, y1, lit), area * 9 / 10) << "the picture covers the button";
+    int moved = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) moved += Near(At(early, x, y), At(later, x, y), 30) ? 0 : 1;
+    EXPECT_GT(moved, 500) << "two frames half a second apart differ";
+    // Around the rect: the scene's background, not the picture.
+    for (const RgbaImage* shot : {&early, &later}) {
+        ExpectColor(*shot, 100, 760, At(early, 20, 760), 4);
+        ExpectColor(*shot, 270, 860, At(early, 20, 860), 4);
+    }
+    // Focus lost at frame 50: the button stops its player, and its own black image shows again.
+    EXPECT_EQ(Count(stopped, x0, y0, x1, y1, lit), 0);
+}
+
+// The SDK's test screen once the ads have started (no pause between the formats): the title, the
+// buttons in their colours with their labels, and the banner at the bottom.
+TEST_F(DesktopAdsScreenshotTest, DrawsTheSdkTestScreen) {
+    const RgbaImage shot = Shoot({"SdkTest", "--assets", AdAssets().string(), "--frames", "60"}, "");
+    ASSERT_EQ(shot.width, 540);
+    const int title =
+        Count(shot, 170, 30, 370, 80, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+    EXPECT_GT(title, 300);
+    // Rows of two buttons from 240 pixels down, 85 apart: each its colour at its left end, a white label
+    // in its middle.
+    const Rgb blue{41, 97, 189}, green{38, 140, 84}, red{173, 51, 51}, grey{89, 94, 107},
+        purple{115, 71, 168};
+    const Rgb rows[7][2] = {{blue, grey},  {green, red},     {green, red}, {green, green},
+                            {red, purple}, {purple, purple}, {blue, blue}};
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 2; ++column) {
+            const int x = column == 0 ? 145 : 395, y = 240 + 85 * row;
+            ExpectColor(shot, x - 110, y, rows[row][column], 8);
+            const int label = Count(shot, x - 100, y - 15, x + 100, y + 15,
+                                    [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; });
+            EXPECT_GT(label, 60) << "row " << row << " column " << column;
+        }
+    // The banner shown on load.
+    ExpectColor(shot, 40, 950, Rgb{250, 204, 51}, 6);
+}
+
 TEST(DesktopPlayer, WithoutADisplaySaysSoInOneLineAndPointsToTheHeadlessRunner) {
     test::TempFolder dir;
     // No display named at all, and one named that is not there.

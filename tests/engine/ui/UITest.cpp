@@ -42,6 +42,9 @@ public:
     void Buy() {
         if (journal) journal->Add(gameObject().Name() + ".Buy");
     }
+    void BuyMany(int32_t count) {
+        if (journal) journal->Add(gameObject().Name() + ".BuyMany " + std::to_string(count));
+    }
 };
 
 ::testing::AssertionResult SameRect(const Rect& a, const Rect& b, float eps = 1e-3f) {
@@ -58,6 +61,7 @@ protected:
         eng::Screen::SetSize(540, 960);
         eng::RegisterUIKinds();
         eng::RegisterMethod<Shop>("Shop", "Buy", &Shop::Buy);
+        eng::RegisterMethod<Shop>("Shop", "BuyMany", &Shop::BuyMany);
         engine().Service<eng::Assets>().SetRoot(kFixtures);
     }
     ~UITest() override { eng::Screen::SetSize(540, 960); }
@@ -354,6 +358,22 @@ TEST_F(UITest, ClickListenersPersistentFirstAndRemoveAllKeepsThem) {
     EXPECT_EQ(journal_.lines, (std::vector<std::string>{"first", "sibling", "second"}));
 }
 
+TEST_F(UITest, APersistentCallPassesItsIntArgumentAndAMismatchIsOneErrorLine) {
+    GameObject* shopGo = engine().CreateObject("Shop");
+    shopGo->AddComponent<Shop>()->journal = &journal_;
+    auto* button = engine().CreateObject("BuyButton")->AddComponent<eng::Button>();
+    button->onClick.persistentCalls = {{shopGo, "Shop", "BuyMany", 10},
+                                       {shopGo, "Shop", "BuyMany", INT32_MIN},
+                                       {shopGo, "Shop", "BuyMany", std::nullopt},
+                                       {shopGo, "Shop", "Buy", 3},
+                                       {shopGo, "Shop", "Buy", std::nullopt}};
+    eng::EventSystem::ClickButtonForTests(*button);
+    EXPECT_EQ(journal_.lines,
+              (std::vector<std::string>{"Shop.BuyMany 10", "Shop.BuyMany -2147483648", "Shop.Buy"}));
+    EXPECT_EQ(log().CountContaining("'Shop.BuyMany' takes an int argument"), 1);
+    EXPECT_EQ(log().CountContaining("'Shop.Buy' takes no argument"), 1);
+}
+
 TEST_F(UITest, ButtonTransitionsShowPressAndRelease) {
     GameObject* go = engine().CreateObject("Button");
     auto* image = go->AddComponent<eng::Image>();
@@ -417,7 +437,8 @@ TEST_F(UITest, UIKindsLoadFromData) {
                  "fillMethod": "Horizontal", "fillOrigin": 1},
                 {"kind": "Button", "interactable": true, "transition": "Animation", "targetGraphic": "Canvas/Buy",
                  "animationTriggers": {"pressedTrigger": "Down"},
-                 "onClick": [{"target": "Canvas/Shop", "kind": "Shop", "method": "Buy"}]}],
+                 "onClick": [{"target": "Canvas/Shop", "kind": "Shop", "method": "Buy"},
+                             {"target": "Canvas/Shop", "kind": "Shop", "method": "BuyMany", "intArgument": 7}]}],
              "children": [
                 {"name": "Label", "components": [
                     {"kind": "Text", "text": "Buy", "fontSize": 30, "alignment": "MiddleCenter",
@@ -478,7 +499,7 @@ TEST_F(UITest, UIKindsLoadFromData) {
     button->onClick.AddListener([&] { journal_.Add("runtime"); });
     GameObject* copy = engine().Instantiate(*buy, &canvas->transform());
     eng::EventSystem::ClickButtonForTests(*copy->GetComponent<eng::Button>());
-    EXPECT_EQ(journal_.lines, (std::vector<std::string>{"Shop.Buy"}));
+    EXPECT_EQ(journal_.lines, (std::vector<std::string>{"Shop.Buy", "Shop.BuyMany 7"}));
     EXPECT_EQ(copy->GetComponent<eng::Button>()->targetGraphic.Get(), copy->GetComponent<eng::Image>())
         << "a reference inside the copied tree points into the copy";
     EXPECT_FLOAT_EQ(copy->GetComponent<eng::Image>()->fillAmount(), 0.25f);
@@ -498,6 +519,10 @@ TEST_F(UITest, BadUIDataIsALoadErrorNamingTheKey) {
          "objects[0].components[0].onClick[0].methd: unknown key"},
         {R"({"kind": "Image", "fillOrigin": 4})",
          "objects[0].components[0].fillOrigin: integer 4 is out of range"},
+        {R"({"kind": "Button", "onClick": [{"target": "X", "kind": "Shop", "method": "B", "intArgument": 2147483648}]})",
+         "objects[0].components[0].onClick[0].intArgument: integer 2147483648 is out of range"},
+        {R"({"kind": "Button", "onClick": [{"target": "X", "kind": "Shop", "method": "B", "intArgument": 1.5}]})",
+         "objects[0].components[0].onClick[0].intArgument: "},
     };
     for (const Case& k : cases) {
         const nlohmann::json doc = nlohmann::json::parse(
