@@ -1,6 +1,9 @@
 #include "tests/support/HeadlessRoad.h"
 
+#include <cmath>
 #include <sstream>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +43,43 @@ void HeadlessRoad::Save(const std::string& save) const {
     WriteText(data_.path() / "save.json", save);
 }
 
+const char* const kStrongBoardSave = R"({"Money": 1000, "MaxLv": 20, "TileList": [
+    {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
+    {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20}, {"isBullet": false, "BulletLv": 0},
+    {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0},
+    {"isBullet": false, "BulletLv": 0}]})";
+
+std::string ShotAndRunScript() {
+    std::string script = R"({"frame": 20, "tap": "ShotBtn"})"
+                         "\n";
+    auto pointer = [&script](int frame, const char* phase) {
+        const int x = frame < 1200 ? 300 : 240;
+        script += fmt::format(R"({{"frame": {}, "pointer": "{}", "x": {}, "y": 480}})"
+                              "\n",
+                              frame, phase, x);
+    };
+    for (int down = 150; down <= 1951; down = down == 150 ? 301 : down + 150) {
+        pointer(down, "down");
+        pointer(down == 150 ? 225 : down + 74, "move");
+        pointer(down == 1951 ? 2150 : down == 150 ? 300 : down + 149, "up");
+    }
+    return script;
+}
+
+std::string ScriptAtDt(const std::string& script, double dt) {
+    std::string out;
+    for (json line : JournalLines(script)) {
+        line["frame"] = static_cast<int64_t>(std::ceil(line["frame"].get<double>() / 60.0 / dt - 1e-9));
+        out += line.dump() + "\n";
+    }
+    return out;
+}
+
 std::vector<json> JournalLines(const std::string& journal) {
     std::vector<json> lines;
     std::istringstream in(journal);
-    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(json::parse(line));
     return lines;
 }
 

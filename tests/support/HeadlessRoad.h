@@ -42,6 +42,18 @@ private:
     int plays_ = 0;
 };
 
+// Saved progress whose shot captures guns: five level-20 bullets, one a column (each breaks through its
+// column's blocks), and money to spare. A shot that captures guns ends only in the run.
+extern const char* const kStrongBoardSave;
+// From that save with seed 7: the shot at frame 20 and the run after it, steered to its end (the end
+// panel stands by frame 2200). A finger is held down from frame 150, lifted and pressed again every 150
+// frames, at x 300 and from frame 1200 on at x 240 (seed 7's track), and lifted for good at 2150.
+std::string ShotAndRunScript();
+
+// The script, written for frames of 1/60 s, for frames of `dt` seconds: each line's "frame": N becomes
+// the frame that a "time" of N / 60 s maps to at that frame length.
+std::string ScriptAtDt(const std::string& script, double dt);
+
 // A journal's text, one JSON object a line.
 std::vector<nlohmann::json> JournalLines(const std::string& journal);
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/support/HeadlessRoad.h"
@@ -82,37 +81,9 @@ TEST_F(GiftsRoadTest, AQuestIsMetClaimedAndItsCoinsRaiseTheMoneyAsTheyLand) {
     EXPECT_EQ(Inspected(next, "QuestText").at(0)["text"], "1 / 5");
 }
 
-// Five level-20 bullets, one a column: every column breaks through its blocks, and a shot that captures
-// guns ends only in the run.
-constexpr const char* kStrongBoard = R"({"Money": 1000, "MaxLv": 20, "TileList": [
-    {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
-    {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20}, {"isBullet": false, "BulletLv": 0},
-    {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0},
-    {"isBullet": false, "BulletLv": 0}]})";
-
-// The shot at frame 20 and the run after it: a finger held down from frame 150, lifted and pressed
-// again every 150 frames, steering a little left of the middle and then further left after frame 1200
-// (seed 7's track), lifted for good at 2150.
-std::string ShotAndRun() {
-    std::string script = R"({"frame": 20, "tap": "ShotBtn"})"
-                         "\n";
-    auto pointer = [&script](int frame, const char* phase) {
-        const int x = frame < 1200 ? 300 : 240;
-        script += fmt::format(R"({{"frame": {}, "pointer": "{}", "x": {}, "y": 480}})"
-                              "\n",
-                              frame, phase, x);
-    };
-    for (int down = 150; down <= 1951; down = down == 150 ? 301 : down + 150) {
-        pointer(down, "down");
-        pointer(down == 150 ? 225 : down + 74, "move");
-        pointer(down == 1951 ? 2150 : down == 150 ? 300 : down + 149, "up");
-    }
-    return script;
-}
-
 TEST_F(GiftsRoadTest, AShotWinsGiftBoxesThatTheNextStagePlacesAndATouchOpens) {
-    road_.Save(kStrongBoard);
-    const std::vector<json> lines = road_.Journal({.script = ShotAndRun() + R"(
+    road_.Save(test::kStrongBoardSave);
+    const std::vector<json> lines = road_.Journal({.script = test::ShotAndRunScript() + R"(
 {"frame": 2200, "inspect": "EndGamePanel"}
 {"frame": 2210, "tap": "NextBtn"}
 {"frame": 2240, "inspect": "GiftBox#0"}
