@@ -26,8 +26,8 @@ FrameRenderer::FrameRenderer(std::filesystem::path defaultFont) : texts_(std::mo
 bool FrameRenderer::Init(std::string& error) {
     textures_.Init();
     ui_.SetVideos(&videos_);
-    if (!batch_.Init(error)) return false;
-    if (!scene_.Init(error)) return false;
+    if (!batch_.Init(textures_.white(), error)) return false;
+    if (!scene_.Init(textures_.white(), error)) return false;
     return true;
 }
 

@@ -34,6 +34,7 @@ namespace desktop::gl {
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
@@ -65,7 +66,8 @@ namespace desktop::gl {
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                   \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements)
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)
 
 #define MS_GL_DECLARE(type, name) extern type name;
 MS_GL_FUNCTIONS(MS_GL_DECLARE)

@@ -21,33 +21,44 @@
 namespace desktop {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
+// The lit program. Placement, normal matrix and colour come per instance, so every draw of a mesh
+// with one texture and shading is one instanced call; TEXTURED picks the form that samples a texture.
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uMvp;
-uniform mat3 uNormal;
+layout(location = 3) in mat4 aMvp;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in mat3 aNormalMatrix;
 out vec3 vNormal;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-    vNormal = uNormal * aNormal;
+    gl_Position = aMvp * vec4(aPosition, 1.0);
+    vNormal = aNormalMatrix * aNormal;
     vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = aColor;
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vColor;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform int uLit;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+#ifdef TEXTURED
+    vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 rgb = base.rgb;
     if (uLit == 1) {
         float diffuse = max(dot(normalize(vNormal), uLightDir), 0.0);
@@ -56,6 +67,9 @@ void main() {
     fragColor = vec4(rgb, base.a);
 }
 )";
+
+// Per-instance attribute locations: the mvp's four columns, the colour, the normal matrix's three.
+constexpr unsigned kAttrMvp = 3, kAttrColor = 7, kAttrNormal = 8;
 
 constexpr int kKindMesh = 0, kKindSprite = 1, kKindText = 2, kKindParticles = 3;
 constexpr int kParticlesPerSystem = 24;
@@ -87,6 +101,7 @@ SpriteBatch::Vertex V(glm::vec3 p, glm::vec2 uv, glm::vec4 c) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
+    if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     for (GpuMesh& m : meshes_) {
         if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
         if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
@@ -99,17 +114,21 @@ glm::vec3 SceneRenderer::LightDirection() {
     return -(eng::Transform::FromEuler({50.0f, -30.0f, 0.0f}) * glm::vec3(0, 0, 1));
 }
 
-bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build(kLitVertex, kLitFragment, error)) return false;
-    uMvp_ = lit_.Uniform("uMvp");
-    uNormal_ = lit_.Uniform("uNormal");
-    uColor_ = lit_.Uniform("uColor");
-    uTexture_ = lit_.Uniform("uTexture");
-    uLightDir_ = lit_.Uniform("uLightDir");
-    uLightColor_ = lit_.Uniform("uLightColor");
-    uAmbient_ = lit_.Uniform("uAmbient");
-    uLit_ = lit_.Uniform("uLit");
+bool SceneRenderer::Init(unsigned plainTexture, std::string& error) {
+    plainTexture_ = plainTexture;
+    for (size_t textured = 0; textured < lit_.size(); ++textured) {
+        const std::string header = textured ? "#version 330 core\n#define TEXTURED\n" : "#version 330 core\n";
+        LitProgram& p = lit_[textured];
+        if (!p.program.Build((header + kLitVertex).c_str(), (header + kLitFragment).c_str(), error))
+            return false;
+        p.uTexture = p.program.Uniform("uTexture");
+        p.uLightDir = p.program.Uniform("uLightDir");
+        p.uLightColor = p.program.Uniform("uLightColor");
+        p.uAmbient = p.program.Uniform("uAmbient");
+        p.uLit = p.program.Uniform("uLit");
+    }
 
+    gl::GenBuffers(1, &instanceVbo_);
     for (int i = 0; i < 6; ++i) {
         const MeshData data = MakePrimitive(static_cast<eng::PrimitiveMesh>(i));
         GpuMesh& m = meshes_[i];
@@ -134,9 +153,18 @@ bool SceneRenderer::Init(std::string& error) {
         gl::EnableVertexAttribArray(2);
         gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                                 reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        // The instance attributes read the instance buffer, one record per instance; DrawInstances
+        // points them at the first record of each call.
+        gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (unsigned a = kAttrMvp; a < kAttrNormal + 3; ++a) {
+            gl::EnableVertexAttribArray(a);
+            gl::VertexAttribDivisor(a, 1);
+        }
         gl::BindVertexArray(0);
         m.indexCount = static_cast<int>(data.indices.size());
     }
+    draws_.reserve(1024);
+    instances_.reserve(1024);
     blendItems_.reserve(1024);
     return true;
 }
@@ -164,27 +192,81 @@ void SceneRenderer::DrawBackground(const eng::Camera* camera, SpriteBatch& batch
     batch.Flush();
 }
 
-void SceneRenderer::DrawMesh(const eng::MeshRenderer& renderer, size_t slot, const glm::mat4& viewProjection,
-                             TextureCache& textures) {
+void SceneRenderer::AddMeshDraws(const eng::MeshRenderer& renderer, const glm::mat4& viewProjection,
+                                 float depth, TextureCache& textures) {
     const glm::mat4 model = renderer.transform().localToWorldMatrix();
     const glm::mat3 linear(model);
     const float det = glm::determinant(linear);
     if (std::abs(det) < 1e-12f || !std::isfinite(det)) return;  // flattened to nothing
-    const std::shared_ptr<eng::Material> material =
-        slot < renderer.sharedMaterials.size() ? renderer.sharedMaterials[slot] : nullptr;
-    const eng::Color color = material ? material->color : kMissingMaterial;
-    const unsigned texture = material ? textures.GetForMaterial(material) : textures.white();
+    MeshInstance instance;
+    instance.mvp = viewProjection * model;
+    const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+    for (int c = 0; c < 3; ++c) instance.normal[c] = normal[c];
+    // A renderer without materials still shows, in the stand-in colour; so does an empty slot.
+    const size_t slots = std::max<size_t>(renderer.sharedMaterials.size(), 1);
+    for (size_t slot = 0; slot < slots; ++slot) {
+        const eng::Material* material =
+            slot < renderer.sharedMaterials.size() ? renderer.sharedMaterials[slot].get() : nullptr;
+        const eng::Color color = material ? material->color : kMissingMaterial;
+        const bool blended = color.a < 0.999f;
+        if (blended && color.a <= 0.0f) continue;
+        const unsigned texture =
+            material ? textures.GetForMaterial(renderer.sharedMaterials[slot]) : textures.white();
+        instance.color = color;
+        // Grouped by texture, then mesh, then shading and winding (a mirroring scale turns it over).
+        const uint64_t key = static_cast<uint64_t>(texture) << 8 | static_cast<uint64_t>(renderer.mesh) << 2 |
+                             static_cast<uint64_t>(material && IsUnlit(material->shader) ? 0 : 1) << 1 |
+                             static_cast<uint64_t>(det < 0 ? 1 : 0);
+        draws_.push_back({key, depth, static_cast<uint32_t>(draws_.size()), blended, instance});
+    }
+}
 
-    ShaderProgram::Set(uMvp_, viewProjection * model);
-    ShaderProgram::Set(uNormal_, glm::transpose(glm::inverse(linear)));
-    ShaderProgram::Set(uColor_, color);
-    ShaderProgram::Set(uLit_, material && IsUnlit(material->shader) ? 0 : 1);
+void SceneRenderer::UploadInstances() {
+    std::sort(draws_.begin(), draws_.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        if (a.blended != b.blended) return b.blended;
+        if (!a.blended) {
+            if (a.key != b.key) return a.key < b.key;
+            if (a.depth != b.depth) return a.depth < b.depth;
+        }
+        return a.sequence < b.sequence;
+    });
+    instances_.clear();
+    for (const MeshDraw& d : draws_) instances_.push_back(d.instance);
+    if (instances_.empty()) return;
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (instances_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)),
+                       nullptr, GL_STREAM_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)),
+                      instances_.data());
+}
+
+void SceneRenderer::DrawInstances(size_t first, size_t count) {
+    const MeshDraw& draw = draws_[first];
+    const unsigned texture = static_cast<unsigned>(draw.key >> 8);
+    const auto mesh = static_cast<size_t>((draw.key >> 2) & 0x3f);
+    const LitProgram& lit = lit_[texture == plainTexture_ ? 0 : 1];
+    lit.program.Use();
+    ShaderProgram::Set(lit.uLit, static_cast<int>((draw.key >> 1) & 1));
     gl::BindTexture(GL_TEXTURE_2D, texture);
-    // A mirroring scale turns the winding over.
-    gl::FrontFace(det < 0 ? GL_CW : GL_CCW);
-    const GpuMesh& mesh = meshes_[static_cast<size_t>(renderer.mesh)];
-    gl::BindVertexArray(mesh.vao);
-    gl::DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    gl::FrontFace(draw.key & 1 ? GL_CW : GL_CCW);
+    const GpuMesh& gpu = meshes_[mesh];
+    gl::BindVertexArray(gpu.vao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    const size_t base = first * sizeof(MeshInstance);
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (unsigned c = 0; c < 4; ++c)
+        gl::VertexAttribPointer(kAttrMvp + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(MeshInstance, mvp) + c * sizeof(glm::vec4)));
+    gl::VertexAttribPointer(kAttrColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+    for (unsigned c = 0; c < 3; ++c)
+        gl::VertexAttribPointer(kAttrNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(MeshInstance, normal) + c * sizeof(glm::vec3)));
+    gl::DrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(count));
     ++drawCalls_;
 }
 
@@ -202,47 +284,49 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
         return std::isfinite(z) ? z : 0.0f;
     };
 
-    // Opaque meshes first, with depth writes; see-through ones wait for the blended pass.
+    // Opaque meshes first, with depth writes, one instanced call per run of a key; see-through ones
+    // wait for the blended pass.
+    draws_.clear();
     blendItems_.clear();
+    for (eng::MeshRenderer* m : lists.meshes) AddMeshDraws(*m, viewProjection, viewDepth(*m), textures);
+    UploadInstances();
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
-    lit_.Use();
-    ShaderProgram::Set(uTexture_, 0);
-    ShaderProgram::Set(uLightDir_, LightDirection());
-    ShaderProgram::Set(uLightColor_, glm::vec3(1.0f, 0.96f, 0.88f));
-    ShaderProgram::Set(uAmbient_, glm::vec3(ambient));
-    gl::ActiveTexture(GL_TEXTURE0);
-    for (eng::MeshRenderer* m : lists.meshes) {
-        // Every slot is drawn; a renderer without materials once, in the missing-material grey.
-        const size_t slots = std::max<size_t>(m->sharedMaterials.size(), 1);
-        for (size_t slot = 0; slot < slots; ++slot) {
-            const eng::Material* material =
-                slot < m->sharedMaterials.size() ? m->sharedMaterials[slot].get() : nullptr;
-            if (material && material->color.a < 0.999f) {
-                if (material->color.a > 0.0f)
-                    blendItems_.push_back({0, viewDepth(*m), kKindMesh, m, static_cast<int>(slot)});
-                continue;
-            }
-            DrawMesh(*m, slot, viewProjection, textures);
-        }
+    for (const LitProgram& lit : lit_) {
+        lit.program.Use();
+        ShaderProgram::Set(lit.uTexture, 0);
+        ShaderProgram::Set(lit.uLightDir, LightDirection());
+        ShaderProgram::Set(lit.uLightColor, glm::vec3(1.0f, 0.96f, 0.88f));
+        ShaderProgram::Set(lit.uAmbient, glm::vec3(ambient));
     }
+    gl::ActiveTexture(GL_TEXTURE0);
+    size_t first = 0;
+    while (first < draws_.size() && !draws_[first].blended) {
+        size_t end = first + 1;
+        while (end < draws_.size() && !draws_[end].blended && draws_[end].key == draws_[first].key) ++end;
+        DrawInstances(first, end - first);
+        first = end;
+    }
+    for (size_t i = first; i < draws_.size(); ++i)
+        blendItems_.push_back({0, draws_[i].depth, 0, kKindMesh, nullptr, static_cast<uint32_t>(i)});
     for (eng::SpriteRenderer* s : lists.sprites)
         if (s->sprite && s->color.a > 0)
-            blendItems_.push_back({s->sortingOrder, viewDepth(*s), kKindSprite, s});
+            blendItems_.push_back({s->sortingOrder, viewDepth(*s), 0, kKindSprite, s, 0});
     for (eng::Text3D* t : lists.texts)
-        if (!t->text.empty() && t->color.a > 0) blendItems_.push_back({0, viewDepth(*t), kKindText, t});
+        if (!t->text.empty() && t->color.a > 0) blendItems_.push_back({0, viewDepth(*t), 0, kKindText, t, 0});
     for (eng::ParticleSystem* p : lists.particles)
-        if (p->isPlaying()) blendItems_.push_back({0, viewDepth(*p), kKindParticles, p});
+        if (p->isPlaying()) blendItems_.push_back({0, viewDepth(*p), 0, kKindParticles, p, 0});
+    for (size_t i = 0; i < blendItems_.size(); ++i) blendItems_[i].sequence = static_cast<uint32_t>(i);
 
-    // Blended: lower sorting orders first, then far to near; the slots of one mesh in slot order.
+    // Blended: lower sorting orders first, then far to near, then in the order gathered.
     std::sort(blendItems_.begin(), blendItems_.end(), [](const BlendItem& a, const BlendItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.depth != b.depth) return a.depth > b.depth;
-        return a.slot < b.slot;
+        return a.sequence < b.sequence;
     });
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -256,9 +340,7 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             batch.Flush();
             batchStarted = false;
             gl::Enable(GL_CULL_FACE);
-            lit_.Use();
-            DrawMesh(*static_cast<const eng::MeshRenderer*>(item.what), static_cast<size_t>(item.slot),
-                     viewProjection, textures);
+            DrawInstances(item.index, 1);
             continue;
         }
         if (!batchStarted) {

@@ -1,5 +1,6 @@
 #include "app/desktop/render/SpriteBatch.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "app/desktop/render/GlFunctions.h"
@@ -31,6 +32,16 @@ void main() {
 }
 )";
 
+// For the plain white texture: its texels are all 1, so the tint alone is the same picture.
+const char* kPlainFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 }  // namespace
 
 SpriteBatch::~SpriteBatch() {
@@ -38,10 +49,13 @@ SpriteBatch::~SpriteBatch() {
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
 }
 
-bool SpriteBatch::Init(std::string& error) {
+bool SpriteBatch::Init(unsigned plainTexture, std::string& error) {
+    plainTexture_ = plainTexture;
     if (!program_.Build(kVertex, kFragment, error)) return false;
+    if (!plainProgram_.Build(kVertex, kPlainFragment, error)) return false;
     uMatrix_ = program_.Uniform("uMatrix");
     uTexture_ = program_.Uniform("uTexture");
+    uPlainMatrix_ = plainProgram_.Uniform("uMatrix");
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);
     gl::BindVertexArray(vao_);
@@ -57,19 +71,44 @@ bool SpriteBatch::Init(std::string& error) {
                             reinterpret_cast<void*>(offsetof(Vertex, color)));
     gl::BindVertexArray(0);
     vertices_.reserve(6 * 4096);
+    ordered_.reserve(6 * 4096);
+    triangleRuns_.reserve(2 * 4096);
+    runs_.reserve(256);
     return true;
 }
 
-void SpriteBatch::Begin(const glm::mat4& matrix) {
+void SpriteBatch::Begin(const glm::mat4& matrix, bool reorder) {
     Flush();
     matrix_ = matrix;
+    reorder_ = reorder;
 }
 
 void SpriteBatch::Triangle(unsigned texture, const Vertex& a, const Vertex& b, const Vertex& c) {
-    if (texture != texture_) {
-        Flush();
-        texture_ = texture;
+    const glm::vec2 pa(a.position), pb(b.position), pc(c.position);
+    const glm::vec2 lo = glm::min(glm::min(pa, pb), pc), hi = glm::max(glm::max(pa, pb), pc);
+    // The latest run on this texture, if the triangle may go there: in order, only the last run; when
+    // reordering, any run that no later run overlaps (touching counts, and so does a box that is not a
+    // number), as then no pixel the triangle covers is drawn in between.
+    size_t run = runs_.size();
+    for (size_t k = runs_.size(); k-- > 0;) {
+        const Run& r = runs_[k];
+        if (r.texture == texture) {
+            run = k;
+            break;
+        }
+        const bool apart = r.hi.x < lo.x || hi.x < r.lo.x || r.hi.y < lo.y || hi.y < r.lo.y;
+        if (!reorder_ || !apart) break;
     }
+    if (run == runs_.size()) {
+        runs_.push_back({texture, lo, hi, 0, 0});
+    } else {
+        Run& r = runs_[run];
+        r.lo = glm::min(r.lo, lo);
+        r.hi = glm::max(r.hi, hi);
+        reordered_ = reordered_ || run + 1 != runs_.size();
+    }
+    runs_[run].count += 3;
+    triangleRuns_.push_back(static_cast<uint32_t>(run));
     vertices_.push_back(a);
     vertices_.push_back(b);
     vertices_.push_back(c);
@@ -82,20 +121,49 @@ void SpriteBatch::Quad(unsigned texture, const Vertex& a, const Vertex& b, const
 
 void SpriteBatch::Flush() {
     if (vertices_.empty()) return;
-    program_.Use();
-    ShaderProgram::Set(uMatrix_, matrix_);
-    ShaderProgram::Set(uTexture_, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, texture_);
+    size_t at = 0;
+    for (Run& r : runs_) {
+        r.first = at;
+        at += r.count;
+    }
+    const std::vector<Vertex>* upload = &vertices_;
+    if (reordered_) {
+        // Gathering order to run order, keeping the order within each run.
+        ordered_.resize(vertices_.size());
+        for (Run& r : runs_) r.count = r.first;  // each run's next free place, for now
+        for (size_t t = 0; t < triangleRuns_.size(); ++t) {
+            size_t& next = runs_[triangleRuns_[t]].count;
+            std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(3 * t), 3,
+                        ordered_.begin() + static_cast<std::ptrdiff_t>(next));
+            next += 3;
+        }
+        for (Run& r : runs_) r.count -= r.first;
+        upload = &ordered_;
+    }
     gl::BindVertexArray(vao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo_);
     // A fresh store each time: the driver need not wait for draws still reading the last one.
-    const size_t bytes = vertices_.size() * sizeof(Vertex);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices_.data(), GL_STREAM_DRAW);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    const size_t bytes = upload->size() * sizeof(Vertex);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), upload->data(), GL_STREAM_DRAW);
+    for (const Run& r : runs_) {
+        if (r.texture == plainTexture_) {
+            plainProgram_.Use();
+            ShaderProgram::Set(uPlainMatrix_, matrix_);
+        } else {
+            program_.Use();
+            ShaderProgram::Set(uMatrix_, matrix_);
+            ShaderProgram::Set(uTexture_, 0);
+            gl::ActiveTexture(GL_TEXTURE0);
+            gl::BindTexture(GL_TEXTURE_2D, r.texture);
+        }
+        gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++drawCalls_;
+    }
     gl::BindVertexArray(0);
-    ++drawCalls_;
     vertices_.clear();
+    triangleRuns_.clear();
+    runs_.clear();
+    reordered_ = false;
 }
 
 }  // namespace desktop

@@ -39,7 +39,8 @@ void UiRenderer::Draw(const std::vector<SortedCanvas>& canvases, bool overlay, c
     textures_ = &textures;
     texts_ = &texts;
     overlay_ = overlay;
-    batch.Begin(matrix);
+    // Screen-space canvases are flat, so what does not overlap may be drawn out of order.
+    batch.Begin(matrix, overlay);
     for (const SortedCanvas& sc : canvases)
         if (sc.overlay == overlay) DrawTree(sc.canvas->transform(), *sc.canvas);
     batch.Flush();

@@ -244,6 +244,26 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
     EXPECT_GT(Colours(shot, 64), 32);
 }
 
+TEST_F(DesktopScreenshotTest, DrawsEveryMaterialSlotInEachRenderersOwnColour) {
+    // Cubes sharing a mesh and a texture go in one instanced call: each must keep its own colour, a
+    // second slot must be drawn over the first, and a mirrored one must keep its outward faces.
+    RgbaImage shot = Shoot({"Slots", "--assets", kFixtureAssets.string(), "--frames", "3"}, "");
+    ASSERT_EQ(shot.width, 540);
+    // Red with a half see-through blue slot over it; next to it the blue one alone.
+    ExpectColor(shot, 135, 300, Rgb{128, 0, 128}, 3);
+    ExpectColor(shot, 405, 300, Rgb{0, 0, 255}, 3);
+    // The mirrored lit cube shows the same front and top faces as its upright twin.
+    for (int y : {618, 521}) {
+        const Rgb mirrored = At(shot, 132, y), upright = At(shot, 408, y);
+        EXPECT_TRUE(Near(mirrored, upright, 3))
+            << "row " << y << ": " << Show(mirrored) << " and " << Show(upright);
+    }
+    EXPECT_GT(At(shot, 132, 521).r, At(shot, 132, 618).r + 30) << "the lit top above the front";
+    // A renderer without materials shows in the light grey stand-in.
+    const Rgb bare = At(shot, 270, 880);
+    EXPECT_TRUE(bare.r > 120 && bare.g > 120 && bare.b > 120) << Show(bare);
+}
+
 // --- the stage --------------------------------------------------------------------------------------------
 
 // Seven bullets bought with saved money, then the shot at frame 30 (--dt fixes the moment of each frame).
