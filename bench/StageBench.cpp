@@ -95,13 +95,15 @@ void PlayStage(Stage& stage, Tally& tally) {
     ++tally.frames;
 }
 
-// After a first, untimed stage has grown the engine's buffers and pools: flight_allocs_per_frame over
-// every frame of the flight, steady_allocs_per_frame over those that do not end it (must be 0).
+// After five untimed stages have grown the engine's buffers and pools: flight_allocs_per_frame over
+// every frame of the flight, steady_allocs_per_frame over those that do not end it (0 but for the
+// review prompt's request in the stages that ask for a review, and a stage that sets a new high-water
+// mark of routines or contacts at once).
 void BM_WholeStage(benchmark::State& state) {
     static Stage* stage = new Stage();
     stage->Board(static_cast<int>(state.range(0)));
     Tally first, tally;
-    PlayStage(*stage, first);
+    for (int i = 0; i < 5; ++i) PlayStage(*stage, first);
     for (auto _ : state) PlayStage(*stage, tally);
     state.counters["sim_seconds_per_second"] =
         benchmark::Counter(static_cast<double>(tally.frames) * kDt, benchmark::Counter::kIsRate);
