@@ -104,7 +104,8 @@ Xvfb::~Xvfb() {
 }
 
 // Runs the player with `args` under `display` (empty: with no display at all).
-PlayerRun Player(const std::vector<std::string>& args, const std::string& display, const fs::path& dir) {
+PlayerRun Player(const std::vector<std::string>& args, const std::string& display, const fs::path& dir,
+                 std::chrono::seconds timeout) {
     std::vector<std::string> argv = {MS_DESKTOP_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     // Two rasteriser threads: many of these tests run at once on a loaded machine.
@@ -125,7 +126,7 @@ PlayerRun Player(const std::vector<std::string>& args, const std::string& displa
     pid_t pid = 0;
     PlayerRun run;
     if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data()) == 0)
-        run.status = Wait(pid, std::chrono::seconds(60));
+        run.status = Wait(pid, timeout);
     posix_spawn_file_actions_destroy(&actions);
     run.out = test::ReadText(out);
     run.err = test::ReadText(err);
@@ -173,7 +174,7 @@ void DesktopScreenshotTest::SetUp() {
 }
 
 RgbaImage DesktopScreenshotTest::Shoot(std::vector<std::string> args, const std::string& script,
-                                       PlayerRun* runOut) {
+                                       PlayerRun* runOut, std::chrono::seconds timeout) {
     const fs::path shot = dir_.path() / "shot.png";
     fs::remove(shot);
     args.insert(args.end(), {"--data", (dir_.path() / "data").string(), "--screenshot", shot.string()});
@@ -181,7 +182,7 @@ RgbaImage DesktopScreenshotTest::Shoot(std::vector<std::string> args, const std:
         test::WriteText(dir_.path() / "input.jsonl", script);
         args.insert(args.end(), {"--input", (dir_.path() / "input.jsonl").string()});
     }
-    PlayerRun run = Player(args, xvfb_.display(), dir_.path());
+    PlayerRun run = Player(args, xvfb_.display(), dir_.path(), timeout);
     EXPECT_EQ(run.status, desktop::kExitDone) << run.err;
     RgbaImage image;
     std::string error;

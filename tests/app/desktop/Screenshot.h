@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ struct PlayerRun {
 
 // Runs the player with `args` under `display` (empty: with no display at all), its output kept in `dir`.
 PlayerRun Player(const std::vector<std::string>& args, const std::string& display,
-                 const std::filesystem::path& dir);
+                 const std::filesystem::path& dir, std::chrono::seconds timeout = std::chrono::seconds(60));
 
 struct Rgb {
     int r, g, b;
@@ -67,7 +68,8 @@ protected:
     void SetUp() override;
     // The last frame of the player run with `args`, playing `script` when it is not empty.
     desktop::RgbaImage Shoot(std::vector<std::string> args, const std::string& script,
-                             PlayerRun* runOut = nullptr);
+                             PlayerRun* runOut = nullptr,
+                             std::chrono::seconds timeout = std::chrono::seconds(60));
 
     Xvfb xvfb_;
     test::TempFolder dir_;

@@ -4,76 +4,33 @@
 // next stage with the board back, the stage money banked and the field gone.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
+using test::Inspected;
+using test::Saves;
 
 class RunRoadTest : public ::testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::vector<json> lines;
-        std::string err;
-    };
-    Result Run(const std::string& script, int frames) {
-        app::RunnerOptions o;
-        o.scene = "Game";
-        o.assetsDir = MS_ASSETS_DIR;
-        o.dataDir = data_.path();
-        o.frames = frames;
-        o.seed = 7;
-        o.script = scripts_.path() / "run.jsonl";
-        test::WriteText(o.script, script);
-        app::HeadlessRunner runner(o);
-        std::ostringstream out, err;
-        Result r{runner.Run(out, err), {}, err.str()};
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) r.lines.push_back(json::parse(line));
-        return r;
-    }
-    static std::vector<json> Inspected(const std::vector<json>& lines, const std::string& name) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("inspect") && l["inspect"]["name"] == name) out.push_back(l["inspect"]);
-        return out;
-    }
-    static std::vector<json> Saves(const std::vector<json>& lines, const std::string& key) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("save") && l["save"]["key"] == key) out.push_back(l["save"]["value"]);
-        return out;
-    }
-    static int Events(const std::vector<json>& lines, const std::string& name) {
-        int n = 0;
-        for (const json& l : lines)
-            if (l.value("call", "") == "analytics" && l["data"].value("call", "") == "LogEvent" &&
-                l["data"].value("name", "") == name)
-                ++n;
-        return n;
-    }
-
-    test::TempFolder data_;
-    test::TempFolder scripts_;
+    test::HeadlessRoad road_;
 };
 
 TEST_F(RunRoadTest, AStrongBoardCapturesGunsRunsToTheEndPanelAndTheNextStageIsClean) {
     // Five level-20 bullets, one per column, and money to spare.
-    test::WriteText(data_.path() / "save.json", R"({"Money": 1000, "MaxLv": 20, "TileList": [
+    road_.Save(R"({"Money": 1000, "MaxLv": 20, "TileList": [
         {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
         {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
         {"isBullet": true, "BulletLv": 20}, {"isBullet": false, "BulletLv": 0},
         {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0},
         {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0}]})");
-    const Result r = Run(R"(
+    const test::Played r = road_.Play({.script = R"(
 {"frame": 20, "tap": "ShotBtn"}
 {"frame": 150, "pointer": "up", "x": 300, "y": 480}
 {"frame": 151, "pointer": "down", "x": 300, "y": 480}
@@ -125,7 +82,8 @@ TEST_F(RunRoadTest, AStrongBoardCapturesGunsRunsToTheEndPanelAndTheNextStageIsCl
 {"frame": 2240, "inspect": "MoneyText"}
 {"frame": 2250, "inspect": "Goal1"}
 )",
-                         2300);
+                                       .frames = 2300,
+                                       .seed = 7});
     // The last command asks for the goal after the next stage was readied: it is gone with the field.
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("\"Goal1\": no object of that name"), std::string::npos) << r.err;
@@ -134,7 +92,7 @@ TEST_F(RunRoadTest, AStrongBoardCapturesGunsRunsToTheEndPanelAndTheNextStageIsCl
     const std::vector<json> panel = Inspected(r.lines, "EndGamePanel");
     ASSERT_EQ(panel.size(), 1u);
     EXPECT_TRUE(panel[0]["active"].get<bool>());
-    EXPECT_EQ(Events(r.lines, "Clear"), 1);
+    EXPECT_EQ(test::Events(r.lines, "Clear").size(), 1u);
     // The runner ran far along the track (the field's end lies 14 + rows ahead of the board).
     const std::vector<json> runner = Inspected(r.lines, "@Player");
     ASSERT_EQ(runner.size(), 1u);
