@@ -1,5 +1,6 @@
 // Loading data files: one object with 100,000 children, read and checked, and made as a scene. Both
-// must stay linear in the length of an array (a quadratic step shows as seconds here).
+// must stay linear in the length of an array (a quadratic step shows as seconds here). A load is no
+// steady frame: its allocations are reported per load, to show that they stay linear too.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/AllocationCounter.h"
 #include "engine/core/Log.h"
 #include "engine/data/Data.h"
 #include "engine/world/Engine.h"
@@ -18,6 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+void AllocsPerLoad(benchmark::State& state, long long allocations) {
+    state.counters["allocs_per_load"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
 
 // A scene file of one root with `children` children, written once per size.
 fs::path SceneFile(int children) {
@@ -37,11 +44,13 @@ void BM_ReadAndCheckScene(benchmark::State& state) {
     eng::Log::SetConsoleOutput(false);
     const int children = static_cast<int>(state.range(0));
     const fs::path file = SceneFile(children);
+    const long long before = bench::Allocations();
     for (auto _ : state) {
         eng::SceneDef def = eng::ReadSceneFile(file);
         benchmark::DoNotOptimize(def.objects.front().children.size());
     }
     state.SetItemsProcessed(state.iterations() * children);
+    AllocsPerLoad(state, bench::Allocations() - before);
     fs::remove(file);
 }
 BENCHMARK(BM_ReadAndCheckScene)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
@@ -61,14 +70,18 @@ void BM_LoadScene(benchmark::State& state) {
     };
     engine.RegisterScene("Wide", 0, source);
     engine.RegisterScene("Empty", 1, {{}, [](eng::Engine&) {}});
+    long long allocations = 0;  // those of the timed load only
     for (auto _ : state) {
+        const long long before = bench::Allocations();
         if (!engine.LoadScene("Wide")) state.SkipWithError("the scene did not load");
+        allocations += bench::Allocations() - before;
         state.PauseTiming();
         engine.LoadScene("Empty");
         engine.Step(1.0 / 60);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * children);
+    AllocsPerLoad(state, allocations);
     fs::remove(file);
 }
 BENCHMARK(BM_LoadScene)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -425,7 +425,7 @@ void RegisterKind(std::string name, std::vector<FieldInfo> fields) {
     kind.type = typeid(T);
     kind.create = [] {
         std::unique_ptr<Component> made(new T());
-        made->SetHandlesTriggers(Component::OverridesTriggerEnter<T>());
+        made->template SetHooksOfKind<T>();
         return made;
     };
     kind.fields = std::move(fields);

@@ -1,6 +1,6 @@
 #pragma once
+#include <concepts>
 #include <string>
-#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -26,7 +26,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
+    // The object's transform: one load, no call.
+    Transform& transform() const { return *transform_; }
     const std::string& Name() const override;
 
     // The enabled flag. Disabling calls OnDisable (when it was live); routines keep running.
@@ -67,20 +68,41 @@ public:
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationFocus(bool focused) {}
 
-    // Whether this component's kind overrides OnTriggerEnter. Known from the kind where the component
-    // is made through AddComponent<T> or the kind registry; a component made any other way counts as
-    // a handler. Physics tests no pair of two colliders whose objects have no handler.
+    // Which hooks this component's kind overrides. Known from the kind where the component is made
+    // through AddComponent<T> or the kind registry; a component made any other way counts as
+    // overriding them all. Physics tests no pair of two colliders whose objects have no trigger
+    // handler; the engine calls Update and LateUpdate only on components that override them.
     bool handlesTriggers() const { return handlesTriggers_; }
-    // The flag for kind T: false only when T provably inherits Component's empty OnTriggerEnter.
+    bool hasUpdate() const { return hasUpdate_; }
+    bool hasLateUpdate() const { return hasLateUpdate_; }
+    // The flags for kind T: false only when T provably inherits Component's empty hook. A hook not
+    // visible from here (a private override) counts as overridden.
     template <class T>
     static constexpr bool OverridesTriggerEnter() {
-        if constexpr (requires { &T::OnTriggerEnter; })
-            return !std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>;
-        else
-            return true;  // not visible from here (a private override): assume it handles contacts
+        return !requires {
+            { &T::OnTriggerEnter } -> std::same_as<void (Component::*)(Collider&)>;
+        };
     }
-    // For factories that know the kind (the registry's, AddComponent<T>).
-    void SetHandlesTriggers(bool on) { handlesTriggers_ = on; }
+    template <class T>
+    static constexpr bool OverridesUpdate() {
+        return !requires {
+            { &T::Update } -> std::same_as<void (Component::*)()>;
+        };
+    }
+    template <class T>
+    static constexpr bool OverridesLateUpdate() {
+        return !requires {
+            { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+        };
+    }
+    // For factories that know the kind (the registry's, AddComponent<T>), before the component is
+    // attached.
+    template <class T>
+    void SetHooksOfKind() {
+        handlesTriggers_ = OverridesTriggerEnter<T>();
+        hasUpdate_ = OverridesUpdate<T>();
+        hasLateUpdate_ = OverridesLateUpdate<T>();
+    }
 
 protected:
     Component() = default;
@@ -89,6 +111,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here so the hot path skips the object
     bool enabled_ = true;
     bool awoken_ = false;
     bool live_ = false;  // OnEnable delivered, OnDisable not yet
@@ -96,7 +119,11 @@ private:
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool handlesTriggers_ = true;
-    int liveIndex_ = -1;  // slot in the engine's update list
+    bool hasUpdate_ = true;
+    bool hasLateUpdate_ = true;
+    int liveIndex_ = -1;    // slot in the engine's list of live components
+    int updateIndex_ = -1;  // slot in its Update list
+    int lateIndex_ = -1;    // slot in its LateUpdate list
 };
 
 }  // namespace eng

@@ -55,6 +55,8 @@ Engine::~Engine() {
     tearingDown_ = true;
     routines_->Clear();
     live_.clear();
+    updates_.clear();
+    lateUpdates_.clear();
     startQueue_.clear();
     while (!objects_.empty()) {
         std::unique_ptr<GameObject> last = std::move(objects_.back());
@@ -116,7 +118,7 @@ void Engine::Step(double realDt) {
 
     // 5. Start, then Update
     RunStarts();
-    RunUpdates(false);
+    RunUpdates(updates_, false);
 
     // 6. routines
     routines_->Resume(WaitKind::NextFrame);
@@ -127,7 +129,7 @@ void Engine::Step(double realDt) {
     RunPhase(Phase::Tweens, "tweens");
 
     // 8. LateUpdate
-    RunUpdates(true);
+    RunUpdates(lateUpdates_, true);
 
     // 9. end of frame
     routines_->Resume(WaitKind::EndOfFrame);
@@ -217,6 +219,7 @@ GameObject* Engine::NewObject(std::string name, Transform* parent, bool isTempla
 
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = go;
+    transform->transform_ = transform.get();
     transform->awoken_ = true;
     transform->handlesTriggers_ = false;
     go->transform_ = transform.get();
@@ -345,6 +348,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
             }
             copy->enabled_ = c->enabled_;
             copy->gameObject_ = go;
+            copy->transform_ = go->transform_;
             if (copy->handlesTriggers_) ++go->triggerHandlers_;
             map.Add(c->Id(), copy.get());
             pairs.emplace_back(c.get(), copy.get());
@@ -431,6 +435,14 @@ void Engine::Goes(Component& c) {
     c.live_ = true;
     c.liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(&c);
+    if (c.hasUpdate_) {
+        c.updateIndex_ = static_cast<int>(updates_.size());
+        updates_.push_back(&c);
+    }
+    if (c.hasLateUpdate_) {
+        c.lateIndex_ = static_cast<int>(lateUpdates_.size());
+        lateUpdates_.push_back(&c);
+    }
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         startQueue_.push_back(&c);
@@ -439,13 +451,18 @@ void Engine::Goes(Component& c) {
 }
 
 void Engine::Leaves(Component& c) {
-    c.live_ = false;
-    if (c.liveIndex_ >= 0) {
-        live_[c.liveIndex_] = nullptr;
-        liveHoles_ = true;
-    }
-    c.liveIndex_ = -1;
+    Unlist(c);
     Guard("OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::Unlist(Component& c) {
+    c.live_ = false;
+    for (auto [list, index] : {std::pair{&live_, &c.liveIndex_}, std::pair{&updates_, &c.updateIndex_},
+                               std::pair{&lateUpdates_, &c.lateIndex_}}) {
+        if (*index >= 0) (*list)[*index] = nullptr;
+        *index = -1;
+    }
+    liveHoles_ = true;
 }
 
 void Engine::RunStarts() {
@@ -470,10 +487,11 @@ void Engine::ForgetStart(Component* c) {
     std::replace(startRunning_.begin(), startRunning_.end(), c, static_cast<Component*>(nullptr));
 }
 
-void Engine::RunUpdates(bool late) {
-    const size_t n = live_.size();
+void Engine::RunUpdates(std::vector<Component*>& list, bool late) {
+    // By index over the entries present now: a callback may append (the list may move) or punch holes.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = list[i];
         if (!c || !c->started_) continue;
         if (late)
             Guard("LateUpdate", [&] { c->LateUpdate(); });
@@ -484,14 +502,18 @@ void Engine::RunUpdates(bool late) {
 
 void Engine::CompactLive() {
     if (!liveHoles_) return;
-    size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-        if (Component* c = live_[r]) {
-            c->liveIndex_ = static_cast<int>(w);
-            live_[w++] = c;
+    for (auto [list, index] :
+         {std::pair{&live_, &Component::liveIndex_}, std::pair{&updates_, &Component::updateIndex_},
+          std::pair{&lateUpdates_, &Component::lateIndex_}}) {
+        size_t w = 0;
+        for (size_t r = 0; r < list->size(); ++r) {
+            if (Component* c = (*list)[r]) {
+                c->*index = static_cast<int>(w);
+                (*list)[w++] = c;
+            }
         }
+        list->resize(w);
     }
-    live_.resize(w);
     liveHoles_ = false;
 }
 
@@ -611,11 +633,7 @@ void Engine::FreeObject(GameObject* go) {
         if (g->routineCount_ > 0) routines_->StopOnObject(g->Id());
         for (auto& c : g->components_) {
             Component* comp = c.get();
-            if (comp->live_) {
-                comp->live_ = false;
-                if (comp->liveIndex_ >= 0) live_[comp->liveIndex_] = nullptr;
-                liveHoles_ = true;
-            }
+            if (comp->live_) Unlist(*comp);
             if (comp->startQueued_) ForgetStart(comp);
         }
         g->transform_->children_.clear();

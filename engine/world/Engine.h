@@ -287,10 +287,11 @@ private:
     std::vector<Transform*>& NextChildScratch();
     void AwakenTree(GameObject& go);
     void Goes(Component& c);    // make live: OnEnable and into the update list
-    void Leaves(Component& c);  // stop being live: OnDisable and out of the update list
+    void Leaves(Component& c);  // stop being live: OnDisable and out of the update lists
+    void Unlist(Component& c);  // out of the live and update lists, without callbacks
     void RunStarts();
     void ForgetStart(Component* c);
-    void RunUpdates(bool late);
+    void RunUpdates(std::vector<Component*>& list, bool late);
     void Flush();
     void FreeObject(GameObject* go);
     void FreeComponent(Component* c);
@@ -308,7 +309,12 @@ private:
     Scene* active_ = nullptr;
     std::unique_ptr<SceneLoader> loader_;
 
-    std::vector<Component*> live_;  // enabled components on active objects, in enable order
+    // Enabled components on active objects, in enable order; and of those, the ones whose kind
+    // overrides Update, and LateUpdate, in the same order. A component that stops being live leaves a
+    // hole (null) in each, compacted at the frame's end.
+    std::vector<Component*> live_;
+    std::vector<Component*> updates_;
+    std::vector<Component*> lateUpdates_;
     bool liveHoles_ = false;
     std::vector<Component*> startQueue_;
     std::vector<ObjectId> destroyQueue_;

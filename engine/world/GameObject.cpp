@@ -25,6 +25,7 @@ Scene* GameObject::scene() const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->transform_ = transform_;
     if (c->handlesTriggers()) ++triggerHandlers_;
     components_.push_back(std::move(component));
     if (!isTemplate_ && !building_ && activeInHierarchy_) Engine::Get().ComponentActivation(*c);

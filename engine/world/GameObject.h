@@ -51,7 +51,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
-        raw->SetHandlesTriggers(Component::OverridesTriggerEnter<T>());
+        raw->template SetHooksOfKind<T>();
         Attach(std::move(owned));
         return raw;
     }

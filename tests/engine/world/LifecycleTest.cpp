@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/support/EngineFixture.h"
 
 using test::Journal;
@@ -167,6 +173,106 @@ TEST_F(LifecycleTest, DestroyingAComponentAloneKeepsItsObject) {
     EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
     EXPECT_TRUE(eng::Ref<eng::GameObject>(go));
     EXPECT_EQ(j.lines.back(), "go.OnDestroy");
+}
+
+// What an earlier component's Update does to a later one, and what the later one then gets: the
+// rest of that frame, then the next frame (after "|").
+TEST_F(LifecycleTest, ChangesToALaterComponentDuringUpdate) {
+    using Lines = std::vector<std::string>;
+    const Lines gone = {"b.OnDisable", "c.Update", "c.LateUpdate", "|", "c.Update", "c.LateUpdate"};
+    const struct {
+        const char* what;
+        std::function<void(eng::Engine&, Probe&)> act;
+        Lines lines;
+    } cases[] = {
+        {"disabled", [](eng::Engine&, Probe& b) { b.SetEnabled(false); }, gone},
+        {"its object deactivated", [](eng::Engine&, Probe& b) { b.gameObject().SetActive(false); }, gone},
+        // A destroyed component keeps testing present until the flush, so it is still called.
+        {"destroyed",
+         [](eng::Engine& e, Probe& b) { e.Destroy(&b); },
+         {"b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate", "b.OnDisable", "b.OnDestroy", "|",
+          "c.Update", "c.LateUpdate"}},
+        {"its object destroyed",
+         [](eng::Engine& e, Probe& b) { e.Destroy(&b.gameObject()); },
+         {"b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate", "b.OnDisable", "b.OnDestroy", "|",
+          "c.Update", "c.LateUpdate"}},
+        // Enabled again: it has missed this frame's Update, and now comes last in enable order.
+        {"disabled and enabled again",
+         [](eng::Engine&, Probe& b) {
+             b.SetEnabled(false);
+             b.SetEnabled(true);
+         },
+         {"b.OnDisable", "b.OnEnable", "c.Update", "c.LateUpdate", "b.LateUpdate", "|", "c.Update",
+          "b.Update", "c.LateUpdate", "b.LateUpdate"}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        eng::Engine e;
+        Journal j;
+        auto* actor = e.CreateObject("a")->AddComponent<Actor>();
+        Probe* b = AddProbe(e.CreateObject("b"), &j);
+        AddProbe(e.CreateObject("c"), &j);
+        e.Step(1.0 / 60);
+        j.Clear();
+        bool acted = false;
+        actor->onUpdate = [&](Actor&) {
+            if (!std::exchange(acted, true)) tc.act(e, *b);
+        };
+        e.Step(1.0 / 60);
+        j.Add("|");
+        e.Step(1.0 / 60);
+        EXPECT_EQ(j.lines, tc.lines);
+    }
+}
+
+// Update and LateUpdate reach exactly the components whose kind overrides them, in enable order.
+class UpdateOnly : public eng::Component {
+public:
+    Journal* j = nullptr;
+    void Update() override { j->Add(Name() + ".Update"); }
+};
+class LateOnly : public eng::Component {
+public:
+    Journal* j = nullptr;
+    void LateUpdate() override { j->Add(Name() + ".LateUpdate"); }
+};
+class HiddenUpdate : public eng::Component {
+public:
+    Journal* j = nullptr;
+
+private:
+    void Update() override { j->Add(Name() + ".Update"); }
+};
+class DerivedLate : public UpdateOnly {
+public:
+    void LateUpdate() override { j->Add(Name() + ".LateUpdate"); }
+};
+
+TEST_F(LifecycleTest, EachPerFrameHookReachesTheKindsThatOverrideIt) {
+    using eng::Component;
+    static_assert(Component::OverridesUpdate<UpdateOnly>() && !Component::OverridesLateUpdate<UpdateOnly>());
+    static_assert(!Component::OverridesUpdate<LateOnly>() && Component::OverridesLateUpdate<LateOnly>());
+    static_assert(Component::OverridesUpdate<DerivedLate>() && Component::OverridesLateUpdate<DerivedLate>());
+    // A private override cannot be seen from the engine: it counts as one.
+    static_assert(Component::OverridesUpdate<HiddenUpdate>());
+
+    Journal j;
+    engine().CreateObject("u")->AddComponent<UpdateOnly>()->j = &j;
+    engine().CreateObject("l")->AddComponent<LateOnly>()->j = &j;
+    engine().CreateObject("h")->AddComponent<HiddenUpdate>()->j = &j;
+    engine().CreateObject("d")->AddComponent<DerivedLate>()->j = &j;
+    // Made without its kind known: called for both hooks.
+    auto unknown = std::make_unique<LateOnly>();
+    unknown->j = &j;
+    engine().CreateObject("x")->AddComponent(std::unique_ptr<Component>(std::move(unknown)));
+    EXPECT_TRUE(engine().Find("x")->GetComponent<LateOnly>()->hasUpdate());
+    EXPECT_FALSE(engine().Find("l")->GetComponent<LateOnly>()->hasUpdate());
+    Step(2);
+    const std::vector<std::string> frame = {"u.Update",     "h.Update",     "d.Update",
+                                            "l.LateUpdate", "d.LateUpdate", "x.LateUpdate"};
+    std::vector<std::string> two = frame;
+    two.insert(two.end(), frame.begin(), frame.end());
+    EXPECT_EQ(j.lines, two);
 }
 
 }  // namespace
