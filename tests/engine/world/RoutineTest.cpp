@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/world/RoutineFramePool.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -274,6 +276,42 @@ TEST_F(RoutineTest, InlineWaitsWhosePredicatesOwnMemoryResumeOnceAndFreeItOnce) 
     EXPECT_EQ(engine().RoutineCount(), 0u);
     // Only the test's own hold is left: every copy the waits made is gone.
     EXPECT_EQ(flag.use_count(), 1);
+}
+
+// A nested routine whose frame is larger than any pooled block: the heap serves it.
+eng::Routine Big(int* sum) {
+    std::array<int, 2048> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i);
+    co_await eng::NextFrame{};
+    *sum += values[values.size() - 1];
+}
+
+eng::Routine Small(int* sum) {
+    co_await eng::NextFrame{};
+    *sum += 1;
+}
+
+eng::Routine AwaitsEveryFrame(int* sum, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        co_await Small(sum);
+        co_await Big(sum);
+    }
+}
+
+TEST_F(RoutineTest, NestedRoutinesReuseTheirFramesFrameAfterFrame) {
+    int sum = 0;
+    eng::Component* owner = Owner();
+    // Warm up: the first rounds take the blocks the steady rounds reuse.
+    for (int i = 0; i < 4; ++i) owner->StartRoutine(AwaitsEveryFrame(&sum, 1));
+    Step(3);
+    const size_t made = eng::RoutineFramePool::BlocksMade();
+    ASSERT_EQ(sum, 4 * (1 + 2047));
+    sum = 0;
+    for (int i = 0; i < 4; ++i) owner->StartRoutine(AwaitsEveryFrame(&sum, 50));
+    Step(101);
+    EXPECT_EQ(sum, 4 * 50 * (1 + 2047));
+    EXPECT_EQ(eng::RoutineFramePool::BlocksMade(), made) << "a steady nested await took a new block";
+    EXPECT_EQ(engine().RoutineCount(), 0u);
 }
 
 }  // namespace
