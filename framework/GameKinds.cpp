@@ -17,6 +17,7 @@
 #include "gameplay/RVGiftBox.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
+#include "gameplay/run/RunKinds.h"
 
 void RegisterGameKinds() {
     static const bool once = [] {
@@ -46,6 +47,7 @@ void RegisterGameKinds() {
         eng::RegisterKind<GiftBox>("GiftBox", {});
         eng::RegisterKind<RVGiftBox>("RVGiftBox", {eng::Field("_countImg", &RVGiftBox::_countImg)});
         eng::RegisterKind<CustomReviewManager>("CustomReviewManager", {});
+        RegisterRunKinds();
         CorvessaTestScript::RegisterKind();
         return true;
     }();

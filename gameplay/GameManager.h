@@ -182,6 +182,12 @@ public:
     // The analytics event "RV" with "RV_Type" = value.
     void SendRVEvent(const std::string& value);
 
+    // --- the run -------------------------------------------------------------------------------------
+    // One volley from every captured gun, in capture order (the count read again before each gun).
+    void GunheadShot();
+    // Changes the volley interval by rate x -0.002 seconds, kept within 0.05..0.5.
+    void SetFireRateInaterval(int rate);
+
     // --- tables --------------------------------------------------------------------------------------
     // Purchases needed at bought level i before it rises (entry 0 unused).
     static constexpr std::array<int, 17> kBulletStackMax{

@@ -18,6 +18,7 @@
 #include "gameplay/Gun.h"
 #include "gameplay/Tile.h"
 #include "gameplay/UI_GameScene.h"
+#include "gameplay/run/Goal.h"
 #include "sdk/ads/AdsManager.h"
 #include "sdk/events/EventTracker.h"
 
@@ -248,6 +249,10 @@ void GameManager::Reset() {
 }
 
 void GameManager::ResetMap() {
+    // The goal's money pieces are not its children: they go before the field, or they would stay.
+    for (const eng::Ref<eng::GameObject>& go : _blockList)
+        if (go)
+            if (Goal* goal = go->GetComponent<Goal>()) goal->DestoryMoney();
     // Objects already gone (gates that removed themselves) or back in their pool are skipped by the
     // release itself.
     for (const eng::Ref<eng::GameObject>& go : _blockList)

@@ -136,55 +136,8 @@ def guns():
                       "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["StopMat"]}]}],
     })
 
-    # The goal: a trigger across the track and an arch over it.
-    material("track", "GoalMat", (1.0, 0.85, 0.2, 1))
-    template("track", "Goal1", {
-        "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0], "size": [5, 2, 0.4]}],
-        "children": [
-            {"name": "PostL", "position": [-2.7, 1, 0], "scale": [0.3, 3, 0.3],
-             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["GoalMat"]}]},
-            {"name": "PostR", "position": [2.7, 1, 0], "scale": [0.3, 3, 0.3],
-             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["GoalMat"]}]},
-            {"name": "Bar", "position": [0, 2.5, 0], "scale": [5.7, 0.3, 0.3],
-             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["GoalMat"]}]},
-        ],
-    })
-
-    # The ending: 30 end boxes across the track, one behind the other, harder the further they stand;
-    # coloured by the ending's own component when the run brings it.
-    boxes = []
-    for i in range(30):
-        hp = 10 * (i + 1)
-        boxes.append({
-            "name": f"EndBox{i}", "tag": "EndBox", "position": [0, 0.75, 2.0 * i], "scale": [5, 1.5, 1],
-            "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": ["EndBoxMat"]},
-                           {"kind": "BoxCollider", "isTrigger": True}],
-            "children": [{"name": "HpText", "position": [0, 0, -0.51], "scale": [0.2, 0.667, 1],
-                          "components": [{"kind": "Text3D", "text": str(hp), "fontSize": 90,
-                                          "color": [1, 1, 1, 1]}]}],
-        })
-    material("track", "EndBoxMat", (0.9, 0.9, 0.92, 1))
-    template("track", "Ending", {"children": boxes})
-
-    # Gates: a see-through panel with a trigger, and what it stands for on top.
-    gates = {"Panta": ("x5", (0.55, 0.35, 0.95)), "Size": ("BIG", (0.25, 0.75, 0.95)),
-             "Triple": ("x3", (0.95, 0.55, 0.2)), "FireRate": ("+0", (0.3, 0.85, 0.4))}
-    for name, (text, rgb) in gates.items():
-        material("track", f"{name}GateMat", (*rgb, 0.55))
-        children = [
-            {"name": "Frame", "position": [0, 1, 0], "scale": [2.4, 2, 0.1],
-             "components": [{"kind": "MeshRenderer", "mesh": "Cube", "materials": [f"{name}GateMat"]}]},
-            {"name": "RateText" if name == "FireRate" else "Text", "position": [0, 1.2, -0.1],
-             "components": [{"kind": "Text3D", "text": text, "fontSize": 110, "color": [1, 1, 1, 1]}]},
-        ]
-        if name == "FireRate":
-            children.append({"name": "BackGround", "position": [0, 2.2, -0.06], "scale": [2.4, 0.5, 1],
-                             "components": [{"kind": "SpriteRenderer", "color": [0, 1, 0, 1]}]})
-        template("track", name, {
-            "tag": "Untagged" if name == "FireRate" else name,
-            "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [2.4, 2, 0.3]}],
-            "children": children,
-        })
+    # The goal, the ending and the gates that the run plays on are written, with their components, by
+    # make_run_assets.py.
 
 
 def effects():

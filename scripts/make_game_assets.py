@@ -275,6 +275,8 @@ def screen():
     ])
     touch = pic("PlayerController", (0, 0), (0, 0), [1, 1, 1, 0], anchor=(0, 0), active=False, raycast=True)
     touch["components"][0] = stretch()
+    # The run's control rides on the touch area: it runs exactly while the area is shown.
+    touch["components"].append({"kind": "PlayerController"})
 
     end = panel("EndGamePanel", [
         pic("ClearImg", (0, 250), (380, 130), sprite="StageClear"),

@@ -48,6 +48,12 @@ void Journal::SetSink(Sink sink) {
         s.sink.reset();
 }
 
+bool Journal::Active() {
+    JournalState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.keep || s.sink;
+}
+
 void Journal::SetKeepEntries(bool keep) {
     JournalState& s = State();
     std::lock_guard lock(s.mutex);

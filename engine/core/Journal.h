@@ -33,6 +33,9 @@ public:
 
     // Whether entries are kept in memory (default on; a long headless run with a sink may turn it off).
     static void SetKeepEntries(bool keep);
+    // Whether a Record now would go anywhere (entries kept, or a sink installed). A busy caller tests it
+    // before building an entry.
+    static bool Active();
 
     // A copy of every kept entry, oldest first.
     static std::vector<JournalEntry> Entries();

@@ -125,6 +125,17 @@ glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     return glm::vec3(cameraToWorldMatrix() * glm::vec4(view, 1.0f));
 }
 
+glm::vec3 Camera::ScreenToViewportPoint(glm::vec3 screen) const {
+    // The camera covers the whole screen, whose size is never below one pixel.
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return {screen.x / w, screen.y / h, screen.z};
+}
+
+glm::vec3 Camera::ViewportToScreenPoint(glm::vec3 viewport) const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return {viewport.x * w, viewport.y * h, viewport.z};
+}
+
 Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
     const Frustum f = Settings(*this);
     const glm::vec3 nearPoint = ScreenToWorldPoint({screen, f.nearZ});

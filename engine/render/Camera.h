@@ -47,6 +47,11 @@ public:
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
     // The ray from the near plane through a screen pixel, direction unit length.
     Ray ScreenPointToRay(glm::vec2 screen) const;
+    // A screen point in viewport terms: x and y as fractions of the screen's width and height (0 at the
+    // left and bottom edges, 1 at the right and top; outside the screen beyond 0..1), z kept.
+    glm::vec3 ScreenToViewportPoint(glm::vec3 screen) const;
+    // The other way: the screen pixels of a viewport point, z kept.
+    glm::vec3 ViewportToScreenPoint(glm::vec3 viewport) const;
 
     void OnEnable() override;
     void OnDisable() override;

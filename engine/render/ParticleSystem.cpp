@@ -45,6 +45,8 @@ void ParticleSystem::PlayOne() {
     if (!isActiveAndEnabled()) return;
     playing_ = true;
     start_ = GameNow();
+    // Effects start every frame in a busy scene: build the entry only when it goes somewhere.
+    if (!Journal::Active()) return;
     Journal::Record("particles",
                     {{"play", gameObject().Name()}, {"duration", JsonFromFloat(duration)}, {"loop", loop}});
 }
@@ -52,7 +54,7 @@ void ParticleSystem::PlayOne() {
 void ParticleSystem::StopOne(bool record) {
     const bool was = isPlaying();
     playing_ = false;
-    if (record && was) Journal::Record("particles", {{"stop", gameObject().Name()}});
+    if (record && was && Journal::Active()) Journal::Record("particles", {{"stop", gameObject().Name()}});
 }
 
 bool ParticleSystem::isPlaying() const {
@@ -81,6 +83,10 @@ void RegisterParticleKinds() {
                                                        Field("duration", &ParticleSystem::duration),
                                                        Field("loop", &ParticleSystem::loop),
                                                        Field("playOnAwake", &ParticleSystem::playOnAwake),
+                                                       ColorField("startColor", &ParticleSystem::startColor),
+                                                       Field("startSize", &ParticleSystem::startSize),
+                                                       Field("startLifetime", &ParticleSystem::startLifetime),
+                                                       Field("startSpeed", &ParticleSystem::startSpeed),
                                                    });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Color.h"
 #include "engine/world/Component.h"
 
 namespace eng {
@@ -11,6 +12,13 @@ public:
     float duration = 5;       // seconds of one emission cycle
     bool loop = true;         // emits cycle after cycle until stopped
     bool playOnAwake = true;  // plays whenever it becomes enabled
+    // How each particle looks, as the desktop player draws it: its colour when born (it fades out over
+    // its life), its size (diameter in world units at scale 1, shrinking to half), its lifetime in
+    // seconds and its speed in units per second (each particle a little faster or slower).
+    Color startColor{1.0f, 0.9f, 0.55f, 1.0f};
+    float startSize = 0.24f;
+    float startLifetime = 1.0f;
+    float startSpeed = 1.75f;
 
     // Starts (or restarts) emission on this system, and on every particle system below it on active
     // objects when `withChildren`.

@@ -68,6 +68,22 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) {
         sharedMaterials.front() = std::move(material);
 }
 
+std::shared_ptr<Material> MeshRenderer::InstanceMaterial(size_t slot) {
+    if (sharedMaterials.size() <= slot) sharedMaterials.resize(slot + 1);
+    if (own_.size() <= slot) own_.resize(slot + 1);
+    std::shared_ptr<Material>& current = sharedMaterials[slot];
+    if (current && current == own_[slot]) return current;
+    auto copy =
+        current ? std::make_shared<Material>(current->color, current->shader) : std::make_shared<Material>();
+    if (current) {
+        copy->texture = current->texture;
+        copy->SetName(current->Name() + " (Instance)");
+    }
+    current = copy;
+    own_[slot] = copy;
+    return copy;
+}
+
 void RegisterRendererKinds() {
     Assets::RegisterKind<Material>(".material.json",
                                    [](const AssetFile& file, std::string& error) -> std::shared_ptr<Object> {

@@ -59,6 +59,14 @@ public:
     }
     // Makes `material` the first (adding a slot when there is none).
     void SetMaterial(std::shared_ptr<Material> material);
+    // This renderer's own material in `slot`: at the first call a copy of the material there (a new
+    // white one when the slot is empty or missing; the slots grow to reach it) takes its place in
+    // `sharedMaterials`, and later calls hand back that copy while it stays in its slot. Changing it
+    // changes no other renderer, also none that shared the asset; a clone makes its own copy in turn.
+    std::shared_ptr<Material> InstanceMaterial(size_t slot = 0);
+
+private:
+    std::vector<std::shared_ptr<Material>> own_;  // the copies InstanceMaterial made, by slot
 };
 
 // Draws a sprite as a quad in the world, tinted by `color`.

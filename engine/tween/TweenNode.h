@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/BlockCache.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
@@ -43,6 +44,10 @@ class Node {
 public:
     explicit Node(ObjectId targetId) : target(targetId) {}
     virtual ~Node() = default;
+    // Nodes come from the block cache: short tweens made in a steady stream (hit pulses) allocate
+    // nothing once it is warm. The virtual destructor hands the real size back.
+    static void* operator new(std::size_t size) { return blocks::Allocate(size); }
+    static void operator delete(void* node, std::size_t size) noexcept { blocks::Free(node, size); }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 

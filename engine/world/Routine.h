@@ -67,6 +67,11 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
+        // Coroutine frames come from the block cache (core/BlockCache.h), so starting routines in a
+        // steady stream (pooled lifetimes, volleys) allocates nothing once it is warm.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
+
         RoutineState* state = nullptr;         // the scheduler's record of the outermost routine
         std::coroutine_handle<> continuation;  // the routine that awaits this one, if any
         std::exception_ptr error;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/BlockCache.h"
 #include "engine/core/Log.h"
 #include "engine/world/Engine.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 // Game-time sums drift by a few ulps over many frames; a wait due "now" must not slip a frame.
 constexpr double kTimeEpsilon = 1e-7;
+// Records kept for reuse at most (a burst beyond it frees the rest).
+constexpr size_t kMaxSpareRecords = 4096;
 
 }  // namespace
 
@@ -35,7 +38,13 @@ void RoutineScheduler::Clear() {
 }
 
 RoutineState& RoutineScheduler::NewRecord(std::string name, Routine routine) {
-    auto state = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> state;
+    if (!spare_.empty()) {
+        state = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        state = std::make_unique<RoutineState>();
+    }
     RoutineState* r = state.get();
     r->scheduler = this;
     r->id = nextId_++;
@@ -202,12 +211,31 @@ size_t RoutineScheduler::CountOf(const Component& owner, std::string_view name) 
 
 void RoutineScheduler::Compact() {
     if (!holes_) return;
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return !r || !r->root; });
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineState>& r = routines_[i];
+        if (r && r->root) {
+            if (kept != i) routines_[kept] = std::move(r);
+            ++kept;
+        } else if (r && spare_.size() < kMaxSpareRecords) {
+            *r = RoutineState{};
+            spare_.push_back(std::move(r));
+        }
+    }
+    routines_.resize(kept);
     holes_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Routine promise glue
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return blocks::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    blocks::Free(frame, size);
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();

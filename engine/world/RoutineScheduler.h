@@ -41,7 +41,7 @@ public:
 
     // Resumes every routine whose wait of `kind` is due (the engine calls this at the frame's points).
     void Resume(WaitKind kind);
-    // Drops the records of routines that ended (at the frame's end).
+    // Drops the records of routines that ended (at the frame's end); they are kept for reuse.
     void Compact();
     // Destroys every routine's frame without resuming it (the engine's teardown).
     void Clear();
@@ -58,6 +58,8 @@ private:
 
     Engine& engine_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    // Records of ended routines, cleared, for the next starts: a steady stream of routines makes none.
+    std::vector<std::unique_ptr<RoutineState>> spare_;
     uint64_t nextId_ = 1;
     bool holes_ = false;
 };

@@ -35,14 +35,19 @@ TEST_F(ManagersTest, AnyAccessorBuildsTheHubOnceAndKeepsItAcrossLoads) {
 }
 
 TEST_F(ManagersTest, ADestroyedHubCountsAsAbsentAndTheNextAccessorBuildsANewOne) {
-    DataManager* first = Managers::Data();
+    Managers::Data();
+    // Held by reference: the new hub may well be built where the freed one lay, so addresses tell
+    // nothing.
+    const eng::Ref<Managers> first = Managers::Hub();
     engine().Destroy(engine().Find("@Managers"));
     EXPECT_TRUE(Managers::Exists());  // still there until the end of the frame
     Step();
     EXPECT_FALSE(Managers::Exists());
-    DataManager* second = Managers::Data();
-    EXPECT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    EXPECT_FALSE(first);
+    EXPECT_NE(Managers::Data(), nullptr);
+    const eng::Ref<Managers> second = Managers::Hub();
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(second == first);
     EXPECT_EQ(CountNamed(engine(), "@Managers"), 1);
 }
 

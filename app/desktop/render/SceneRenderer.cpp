@@ -386,7 +386,11 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             const glm::vec3 scale = p.transform().lossyScale();
             const float s = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z), 1e-3f});
             const float duration = std::isfinite(p.duration) && p.duration > 0 ? p.duration : 1.0f;
-            const float life = std::clamp(duration * 0.5f, 0.3f, 1.5f);
+            const float life =
+                std::isfinite(p.startLifetime) ? std::clamp(p.startLifetime, 0.05f, 10.0f) : 1.0f;
+            const float size = std::isfinite(p.startSize) ? std::clamp(p.startSize, 0.0f, 10.0f) : 0.24f;
+            const float baseSpeed =
+                std::isfinite(p.startSpeed) ? std::clamp(p.startSpeed, 0.0f, 100.0f) : 1.75f;
             // A looping system runs on the continuous game clock (its cycle time jumps back at each
             // cycle); a single cycle on its own time, so nothing is born before it starts or after it ends.
             const float t = p.loop && engine ? static_cast<float>(engine->time().time) : p.time();
@@ -402,11 +406,13 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
                 const float rise = 0.3f + 0.7f * Hash01(seed, u, 3);
                 const float flat = std::sqrt(1 - rise * rise);
                 const glm::vec3 dir(flat * std::cos(yaw), rise, flat * std::sin(yaw));
-                const float speed = (1.0f + 1.5f * Hash01(seed, u, 4)) * s;
+                const float speed = baseSpeed * (0.6f + 0.8f * Hash01(seed, u, 4)) * s;
                 const float f = age / life;
                 const glm::vec3 c = origin + dir * speed * age;
-                const float r = 0.12f * s * (1.0f - 0.5f * f);
-                const glm::vec4 color(1.0f, 0.85f + 0.15f * Hash01(seed, u, 5), 0.5f, 1.0f - f);
+                const float r = 0.5f * size * s * (1.0f - 0.5f * f);
+                // The authored colour, each particle a shade darker or not, fading out with age.
+                const float shade = 0.85f + 0.15f * Hash01(seed, u, 5);
+                const glm::vec4 color(glm::vec3(p.startColor) * shade, p.startColor.a * (1.0f - f));
                 const glm::vec3 dx = camRight * r, dy = camUp * r;
                 batch.Quad(textures.dot(), V(c - dx - dy, {0, 1}, color), V(c + dx - dy, {1, 1}, color),
                            V(c + dx + dy, {1, 0}, color), V(c - dx + dy, {0, 0}, color));

@@ -20,6 +20,7 @@
 
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/render/PngImage.h"
+#include "tests/support/HeadlessRoad.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -125,7 +126,8 @@ struct PlayerRun {
 };
 
 // Runs the player with `args` under `display` (empty: with no display at all).
-PlayerRun Player(const std::vector<std::string>& args, const std::string& display, const fs::path& dir) {
+PlayerRun Player(const std::vector<std::string>& args, const std::string& display, const fs::path& dir,
+                 std::chrono::seconds timeout = std::chrono::seconds(60)) {
     std::vector<std::string> argv = {MS_DESKTOP_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     // Two rasteriser threads: many of these tests run at once on a loaded machine.
@@ -146,7 +148,7 @@ PlayerRun Player(const std::vector<std::string>& args, const std::string& displa
     pid_t pid = 0;
     PlayerRun run;
     if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data()) == 0)
-        run.status = Wait(pid, std::chrono::seconds(60));
+        run.status = Wait(pid, timeout);
     posix_spawn_file_actions_destroy(&actions);
     run.out = test::ReadText(out);
     run.err = test::ReadText(err);
@@ -207,7 +209,8 @@ protected:
         if (xvfb_.display().empty())
             GTEST_SKIP() << "Xvfb could not be started here (is the xvfb package installed?)";
     }
-    RgbaImage Shoot(std::vector<std::string> args, const std::string& script, PlayerRun* runOut = nullptr) {
+    RgbaImage Shoot(std::vector<std::string> args, const std::string& script, PlayerRun* runOut = nullptr,
+                    std::chrono::seconds timeout = std::chrono::seconds(60)) {
         const fs::path shot = dir_.path() / "shot.png";
         fs::remove(shot);
         args.insert(args.end(), {"--data", (dir_.path() / "data").string(), "--screenshot", shot.string()});
@@ -215,7 +218,7 @@ protected:
             test::WriteText(dir_.path() / "input.jsonl", script);
             args.insert(args.end(), {"--input", (dir_.path() / "input.jsonl").string()});
         }
-        PlayerRun run = Player(args, xvfb_.display(), dir_.path());
+        PlayerRun run = Player(args, xvfb_.display(), dir_.path(), timeout);
         EXPECT_EQ(run.status, desktop::kExitDone) << run.err;
         RgbaImage image;
         std::string error;
@@ -336,6 +339,10 @@ TEST_F(DesktopScreenshotTest, AScriptNamingWhatIsNotThereStopsThePlayer) {
 
 // The authored Game scene after purchases: the board camera looks straight down from (0, 13, 1.5), so
 // the tile at (x, 1, z) lies at (270 + 69.3 x, 584 - 69.3 z) from the top-left of the 540 x 960 shot.
+bool GiftPink(Rgb c) {
+    return c.r > 200 && c.g < 110 && c.b > 100 && c.b < 170;
+}
+
 class GameBoardScreenshotTest : public DesktopScreenshotTest {
 protected:
     // Money enough for several purchases, everything else a first start.
@@ -389,39 +396,55 @@ TEST_F(GameBoardScreenshotTest, AScriptedDragMergesTwoBulletsIntoTheNextLevel) {
     EXPECT_GT(Count(shot, Column(-1) - 25, Row(0) - 30, Column(-1) + 25, Row(0) + 30, Blue), 400);
 }
 
-// The board's gift boxes as the player draws them: the authored Game scene, with the templates
-// "GiftBox" and "RVGiftBox" standing on tiles (a copy of the assets whose Game scene places them, since a
-// script cannot yet play a stage through to the readying that places them). A second after the start the
-// rewarded box's ring has drained a fifth.
-TEST_F(GameBoardScreenshotTest, DrawsGiftBoxesAndTheRewardedBoxWithItsRingOnTheBoard) {
-    const fs::path assets = dir_.path() / "assets";
-    fs::copy(MS_ASSETS_DIR, assets, fs::copy_options::recursive);
-    nlohmann::json scene = nlohmann::json::parse(test::ReadText(assets / "scenes" / "Game.json"));
-    auto box = [](const char* name, int x, int z) {
-        return nlohmann::json{{"template", name}, {"position", {x, 1, z}}};
-    };
-    for (const nlohmann::json& b :
-         {box("GiftBox", -2, 0), box("GiftBox", -1, 0), box("RVGiftBox", 1, 0), box("GiftBox", 0, 1)})
-        scene["objects"].push_back(b);
-    test::WriteText(assets / "scenes" / "Game.json", scene.dump());
-    const std::string dt = std::to_string(1.0 / 60.0);
-    RgbaImage shot = Shoot({"Game", "--assets", assets.string(), "--frames", "60", "--dt", dt}, "");
+// Gift boxes won in a real stage: the strong board's shot breaks gift boxes in the field, its run ends on
+// the end panel and the next stage puts a box on each free tile, pink with yellow ribbons, behind the
+// five level-20 bullets. The run is played at 20 frames a second (its script's frames mapped to that
+// length) to keep the software rasteriser's share short.
+TEST_F(GameBoardScreenshotTest, GiftBoxesWonInAStageStandOnTheNextStagesBoard) {
+    fs::create_directories(dir_.path() / "data");
+    test::WriteText(dir_.path() / "data" / "save.json", test::kStrongBoardSave);
+    const std::string script =
+        test::ScriptAtDt(test::ShotAndRunScript() + R"({"frame": 2210, "tap": "NextBtn"})"
+                                                    "\n",
+                         0.05);
+    // Next at 2210 / 60 s, frame 737 at 0.05 s a frame; the boxes stand from the frame after.
+    RgbaImage shot = Shoot({"Game", "--frames", "745", "--dt", "0.05", "--seed", "7"}, script, nullptr,
+                           std::chrono::seconds(110));
     ASSERT_EQ(shot.width, 540);
-    auto pink = [](Rgb c) { return c.r > 170 && c.g < 130 && c.b > 80 && c.b < 200 && c.r > c.b + 30; };
+    auto in = [&](int x, int z, auto test) {
+        return Count(shot, Column(x) - 30, Row(z) - 30, Column(x) + 30, Row(z) + 30, test);
+    };
+    auto yellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 120; };
+    auto purple = [](Rgb c) { return c.b > 120 && c.r > 60 && c.r < c.b && c.g < 90; };
+    for (int x = -2; x <= 2; ++x) {
+        EXPECT_GT(in(x, 1, GiftPink), 500) << x << ": the wrapped box";
+        EXPECT_GT(in(x, 1, yellow), 100) << x << ": its ribbons";
+        EXPECT_GT(in(x, 0, purple), 300) << x << ": the level-20 bullet";
+        EXPECT_EQ(in(x, 0, GiftPink), 0) << x;
+    }
+}
+
+// The rewarded box of a real readying: saved progress just before stage 5 at a highest level of 5; the
+// bought bullet and its column break each other, and the next stage (seed 23) puts the rewarded box on
+// tile 2. A second later its ring has drained a fifth.
+TEST_F(GameBoardScreenshotTest, TheRewardedBoxOfARealReadyingCountsDownOnItsRing) {
+    fs::create_directories(dir_.path() / "data");
+    test::WriteText(dir_.path() / "data" / "save.json", R"({"Stage": 4, "MaxLv": 5})");
+    RgbaImage shot = Shoot({"Game", "--frames", "271", "--dt", "0.0166667", "--seed", "23"},
+                           R"({"frame": 5, "tap": "AddBullet"}
+{"frame": 10, "tap": "ShotBtn"}
+{"frame": 210, "tap": "NextBtn"}
+)");
+    ASSERT_EQ(shot.width, 540);
     auto purple = [](Rgb c) { return c.b > 140 && c.r > 80 && c.r < c.b - 30 && c.g < 120; };
     auto yellow = [](Rgb c) { return c.r > 200 && c.g > 170 && c.b < 120; };
     auto in = [&](int x, int z, auto test) {
         return Count(shot, Column(x) - 30, Row(z) - 30, Column(x) + 30, Row(z) + 30, test);
     };
-    for (auto [x, z] : {std::pair{-2, 0}, {-1, 0}, {0, 1}}) {
-        EXPECT_GT(in(x, z, pink), 500) << x << "," << z << ": the wrapped box";
-        EXPECT_GT(in(x, z, yellow), 100) << x << "," << z << ": its ribbons";
-    }
-    EXPECT_GT(in(1, 0, purple), 300) << "the rewarded box";
-    EXPECT_GT(in(1, 0, yellow), 150) << "its ribbons and ring";
-    // Empty tiles stay empty.
-    ExpectColor(shot, Column(2), Row(0), Rgb{192, 200, 207}, 14);
-    EXPECT_EQ(in(0, 0, pink) + in(0, 0, purple), 0);
+    EXPECT_GT(in(0, 0, purple), 300) << "the rewarded box";
+    EXPECT_GT(in(0, 0, yellow), 150) << "its ribbons and ring";
+    EXPECT_GT(in(-2, 0, Red), 400) << "the bullet back on its tile";
+    for (int x : {-1, 1, 2}) EXPECT_EQ(in(x, 0, purple) + in(x, 0, GiftPink), 0) << x;
 }
 
 // A claimed quest: the first bought bullet meets quest level 0, the claim at frame 30 sends twenty coins
@@ -491,9 +514,6 @@ bool BlockGreen(Rgb c) {
 }
 bool BulletRed(Rgb c) {
     return c.r > 220 && c.g > 80 && c.g < 150 && c.b > 70 && c.b < 140;
-}
-bool GiftPink(Rgb c) {
-    return c.r > 200 && c.g < 110 && c.b > 100 && c.b < 170;
 }
 bool TileGrey(Rgb c) {
     return Near(c, Rgb{192, 200, 207}, 14);

@@ -4,18 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
+using test::ExpectNoFault;
 namespace fs = std::filesystem;
 
 const fs::path kScripts = fs::path(MS_TEST_FIXTURES_DIR) / "ads";
@@ -28,17 +27,9 @@ struct Call {
 
 class AdsRunnerTest : public ::testing::Test {
 protected:
-    // Plays the Game scene with a script and returns the journal's lines.
-    std::vector<json> Play(const std::string& script, const std::string& seconds) {
-        std::ostringstream out, err;
-        const int status = app::RunHeadless({"Game", "--script", (kScripts / script).string(), "--seconds",
-                                             seconds, "--data", data_.path().string()},
-                                            out, err);
-        EXPECT_EQ(status, 0) << err.str();
-        std::vector<json> lines;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+    // Plays the Game scene for `seconds` with a script of the fixtures; the journal's lines.
+    std::vector<json> Play(const std::string& script, int seconds) {
+        return road_.Journal({.script = test::ReadText(kScripts / script), .frames = seconds * 60});
     }
     // The stand-ins' calls, answers and events on `sdk`'s channel.
     static std::vector<Call> Calls(const std::vector<json>& lines, const std::string& sdk) {
@@ -57,19 +48,12 @@ protected:
                 out.emplace_back(c.frame, c.data.value("adUnitId", ""));
         return out;
     }
-    static void ExpectNoFault(const std::vector<json>& lines) {
-        for (const json& l : lines) {
-            if (!l.contains("log")) continue;
-            EXPECT_NE(l["log"], "error") << l.dump();
-            EXPECT_NE(l["log"], "exception") << l.dump();
-        }
-    }
 
-    test::TempFolder data_;
+    test::HeadlessRoad road_;
 };
 
 TEST_F(AdsRunnerTest, TheGameScenesJournalShowsTheStagedCreationAgainstTheStandIns) {
-    const auto lines = Play("staged-creation.jsonl", "9");
+    const auto lines = Play("staged-creation.jsonl", 9);
     ExpectNoFault(lines);
     const auto mediation = Calls(lines, "mediation");
     const auto bids = Calls(lines, "header-bidding");
@@ -115,7 +99,7 @@ TEST_F(AdsRunnerTest, TheGameScenesJournalShowsTheStagedCreationAgainstTheStandI
 }
 
 TEST_F(AdsRunnerTest, AScriptThatFailsEveryLoadShowsTheLevelChangesAndTheRetryLadder) {
-    const auto lines = Play("fail-every-load.jsonl", "160");
+    const auto lines = Play("fail-every-load.jsonl", 160);
     ExpectNoFault(lines);
     const auto mediation = Calls(lines, "mediation");
 

@@ -6,14 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
@@ -33,18 +31,10 @@ protected:
         setenv("CORVESSA_SINGULAR_API_KEY", kSecrets[1], 1);
         setenv("CORVESSA_SINGULAR_SECRET_KEY", kSecrets[2], 1);
     }
-    std::vector<json> Play(const std::string& script, const std::string& seconds) {
-        std::ostringstream out, err;
-        const int status = app::RunHeadless({"Game", "--script", (kScripts / script).string(), "--seconds",
-                                             seconds, "--data", data_.path().string()},
-                                            out, err);
-        EXPECT_EQ(status, 0) << err.str();
-        std::vector<json> lines;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+    std::vector<json> Play(const std::string& script, int seconds) {
+        return road_.Journal({.script = test::ReadText(kScripts / script), .frames = seconds * 60});
     }
-    test::TempFolder data_;
+    test::HeadlessRoad road_;
 };
 
 // The road's steps as "<frame> <channel> <what>", only the ones named.
@@ -89,7 +79,7 @@ std::vector<std::string> Road(const std::vector<json>& lines) {
 }
 
 TEST_F(AdsStartRunnerTest, TheGameScenesJournalShowsTheRoadOfTheAdsStartUp) {
-    const auto lines = Play("startup.jsonl", "9");
+    const auto lines = Play("startup.jsonl", 9);
     // Frame 0: the skip offsets (failing: no Java classes here), the banner, the consent, the social,
     // attribution and mediation starts; the social SDK's callback a frame later. The script's ready answer
     // at 0.5 s starts the staged creation: header bidding, then each format and the audio logo ad one
@@ -118,11 +108,8 @@ TEST_F(AdsStartRunnerTest, TheGameScenesJournalShowsTheRoadOfTheAdsStartUp) {
     for (const json& l : lines) {
         const std::string text = l.dump();
         for (const char* secret : kSecrets) EXPECT_EQ(text.find(secret), std::string::npos) << text;
-        if (l.contains("log")) {
-            EXPECT_NE(l["log"], "error") << text;
-            EXPECT_NE(l["log"], "exception") << text;
-        }
     }
+    test::ExpectNoFault(lines);
 }
 
 }  // namespace

@@ -3,83 +3,39 @@
 // a save with values the game cannot use starts corrected.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
+using test::Events;
+using test::Saves;
+using test::Warnings;
 
 class BoardRoadTest : public ::testing::Test {
 protected:
     // Plays the Game scene for `frames` frames with `script`, on this test's data folder.
     std::vector<json> Run(const std::string& script, int frames) {
-        app::RunnerOptions o;
-        o.scene = "Game";
-        o.assetsDir = MS_ASSETS_DIR;
-        o.dataDir = data_.path();
-        o.frames = frames;
-        if (!script.empty()) {
-            o.script = scripts_.path() / ("run" + std::to_string(runs_++) + ".jsonl");
-            test::WriteText(o.script, script);
-        }
-        app::HeadlessRunner runner(o);
-        std::ostringstream out, err;
-        EXPECT_EQ(runner.Run(out, err), app::HeadlessRunner::kDone) << err.str();
-        std::vector<json> lines;
-        std::istringstream in(out.str());
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+        return road_.Journal({.script = script, .frames = frames});
     }
-    // The values saved under `key`, in order.
-    static std::vector<json> Saves(const std::vector<json>& lines, const std::string& key) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.contains("save") && l["save"]["key"] == key) out.push_back(l["save"]["value"]);
-        return out;
-    }
-    // The levels of a saved board record (0: empty).
-    static std::vector<int> Levels(const json& record) {
-        std::vector<int> out;
-        for (const json& t : record) out.push_back(t["isBullet"].get<bool>() ? t["BulletLv"].get<int>() : 0);
-        return out;
-    }
-    // The analytics events named `name`, as their parameter lists.
-    static std::vector<json> Events(const std::vector<json>& lines, const std::string& name) {
-        std::vector<json> out;
-        for (const json& l : lines)
-            if (l.value("call", "") == "analytics" && l["data"].value("call", "") == "LogEvent" &&
-                l["data"].value("name", "") == name)
-                out.push_back(l["data"].value("parameters", json::array()));
-        return out;
-    }
-    // The inspections of the run, by object name.
+    // The object's one inspection in the run.
     static json Inspected(const std::vector<json>& lines, const std::string& name) {
-        for (const json& l : lines)
-            if (l.contains("inspect") && l["inspect"]["name"] == name) return l["inspect"];
-        return nullptr;
-    }
-    static std::vector<std::string> Warnings(const std::vector<json>& lines) {
-        std::vector<std::string> out;
-        for (const json& l : lines)
-            if (l.value("log", "") == "warning") out.push_back(l["text"]);
-        return out;
+        const std::vector<json> seen = test::Inspected(lines, name);
+        EXPECT_EQ(seen.size(), 1u) << name;
+        return seen.empty() ? json() : seen[0];
     }
 
-    test::TempFolder data_;
-    test::TempFolder scripts_;
-    int runs_ = 0;
+    test::HeadlessRoad road_;
 };
 
 TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     // A fresh save but for the money that three purchases need.
-    test::WriteText(data_.path() / "save.json", R"({"Money": 1000})");
+    road_.Save(R"({"Money": 1000})");
     // The bullet left on tile 2, (0, 1, 0), is dropped on the trash at (0, 1, -1.5): the board camera
     // looks straight down from (0, 13, 1.5), so those lie at (270, 376) and (270, 272) on the screen.
     // The trash shows only while a bullet is held, so that drop is written as pointer moves.
@@ -104,9 +60,9 @@ TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     const std::vector<int> bought = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<int> merged = {0, 2, 1, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<int> sold = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Levels(boards[2]), bought);
-    EXPECT_EQ(Levels(boards[3]), merged);
-    EXPECT_EQ(Levels(boards[4]), sold);
+    EXPECT_EQ(test::BoardLevels(boards[2]), bought);
+    EXPECT_EQ(test::BoardLevels(boards[3]), merged);
+    EXPECT_EQ(test::BoardLevels(boards[4]), sold);
     EXPECT_EQ(Saves(first, "MaxLv"), (std::vector<json>{2}));
     EXPECT_EQ(Events(first, "LV"), (std::vector<json>{json::array({{"Bullet_LV", "LV_2"}})}));
     // The first launch's stage-0 report goes out while the scene starts, before the analytics check has
@@ -133,12 +89,12 @@ TEST_F(BoardRoadTest, BuyMergeSellAndTheNextRunRestoresTheBoard) {
     EXPECT_TRUE(Events(second, "LV").empty());  // level 2 was reached before
     // Restoring places the bullet again, which saves the same board.
     ASSERT_EQ(Saves(second, "TileList").size(), 1u);
-    EXPECT_EQ(Levels(Saves(second, "TileList")[0]), sold);
+    EXPECT_EQ(test::BoardLevels(Saves(second, "TileList")[0]), sold);
     EXPECT_TRUE(Warnings(second).empty());
 }
 
 TEST_F(BoardRoadTest, ASaveWithValuesOutOfRangeStartsCorrected) {
-    test::WriteText(data_.path() / "save.json", R"({
+    road_.Save(R"({
         "Money": 500, "Grid": 9, "DefaultBulletLv": 40, "CurBulletStack": -2, "MaxLv": 0, "GunLv": 12,
         "Stage": -1,
         "TileList": [{"isBullet": true, "BulletLv": 99}, {"isBullet": true, "BulletLv": 3}, {"isBullet": true}]})");

@@ -1,7 +1,6 @@
 // The authored promotion, splash and SDK test scenes, played from outside through the headless runner.
 #include <algorithm>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,20 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> Lines(const std::string& journal) {
-    std::vector<json> out;
-    std::istringstream in(journal);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
-    return out;
-}
 
 // The first frame of a journal line that holds every key and value of `part`, or -1.
 int64_t FirstFrame(const std::vector<json>& lines, const json& part) {
@@ -35,47 +25,26 @@ int64_t FirstFrame(const std::vector<json>& lines, const json& part) {
     return -1;
 }
 
-void ExpectNoErrors(const std::vector<json>& lines) {
-    for (const json& l : lines)
-        if (l.contains("log")) {
-            EXPECT_NE(l["log"], "error") << l.dump();
-            EXPECT_NE(l["log"], "exception") << l.dump();
-        }
-}
-
 class PromoScenesTest : public ::testing::Test {
 protected:
-    std::vector<json> Run(std::vector<std::string> args) {
-        args.push_back("--data");
-        args.push_back(data_.path().string());
-        std::ostringstream out, err;
-        EXPECT_EQ(app::RunHeadless(args, out, err), 0) << err.str();
-        return Lines(out.str());
-    }
-    std::string WriteScript(const std::string& text) {
-        auto p = scripts_.path() / "input.jsonl";
-        test::WriteText(p, text);
-        return p.string();
-    }
-    test::TempFolder data_;
-    test::TempFolder scripts_;
+    test::HeadlessRoad road_;
 };
 
 // The splash holds the game's load behind its logo, releases it at its fade and the game starts.
 TEST_F(PromoScenesTest, SplashHandsOverToTheGame) {
-    const auto lines = Run({"Splash", "--seconds", "3"});
+    const auto lines = road_.Journal({.frames = 3 * 60, .scene = "Splash"});
     const int64_t gameStart = FirstFrame(lines, {{"save", {{"key", "Sound"}, {"value", true}}}});
     ASSERT_GE(gameStart, 0) << "the game never started";
     // Released at 1.2 s into the splash animation: frame 72 or just after.
     EXPECT_GE(gameStart, 70);
     EXPECT_LE(gameStart, 80);
-    ExpectNoErrors(lines);
+    test::ExpectNoFault(lines);
 }
 
 // The promotion button plays a clip of the list and a tap on it opens that entry's store page.
 TEST_F(PromoScenesTest, CrossPromotionPlaysAClipAndATapOpensItsStorePage) {
-    const auto lines = Run({"CrossPromo", "--frames", "40", "--seed", "7", "--script",
-                            WriteScript(R"({"frame": 20, "tap": "Click"})")});
+    const auto lines = road_.Journal(
+        {.script = R"({"frame": 20, "tap": "Click"})", .frames = 40, .seed = 7, .scene = "CrossPromo"});
     bool played = false;
     for (const json& l : lines)
         if (l.value("call", "") == "video" && l["data"].contains("play")) {
@@ -89,7 +58,7 @@ TEST_F(PromoScenesTest, CrossPromotionPlaysAClipAndATapOpensItsStorePage) {
             opened = l["data"]["openURL"].get<std::string>().rfind(
                          "https://play.google.com/store/apps/details?id=com.vellumark.", 0) == 0;
     EXPECT_TRUE(opened);
-    ExpectNoErrors(lines);
+    test::ExpectNoFault(lines);
 }
 
 // The inspection of `name` at script line `line`.
@@ -111,8 +80,7 @@ std::vector<int64_t> CallFrames(const std::vector<json>& lines, const std::strin
 // The SDK test screen on top of the start-up: it follows the ads as they are made, its buttons drive
 // them and the events, and the loading canvas covers a rewarded show until the ad answers.
 TEST_F(PromoScenesTest, TheSdkTestScreenDrivesTheAdsTheEventsAndTheDebugger) {
-    const auto lines = Run({"SdkTest", "--seconds", "9", "--script",
-                            WriteScript(R"({"frame": 5, "inspect": "ShowInterstitialLabel"}
+    const auto lines = road_.Journal({.script = R"({"frame": 5, "inspect": "ShowInterstitialLabel"}
 {"frame": 5, "inspect": "ShowRewardedButton"}
 {"frame": 6, "tap": "ShowRewardedButton"}
 {"frame": 10, "tap": "InitializeButton"}
@@ -127,8 +95,10 @@ TEST_F(PromoScenesTest, TheSdkTestScreenDrivesTheAdsTheEventsAndTheDebugger) {
 {"time": 7.0, "inspect": "ShowInterstitialButton"}
 {"time": 8.8, "inspect": "InitializeLabel"}
 {"time": 8.8, "inspect": "InitializeButton"}
-)")});
-    ExpectNoErrors(lines);
+)",
+                                      .frames = 9 * 60,
+                                      .scene = "SdkTest"});
+    test::ExpectNoFault(lines);
     // Before the ads exist: loading, not pressable, and a tap shows nothing.
     EXPECT_EQ(Inspection(lines, 1)["text"], "Loading Interstitial..");
     EXPECT_EQ(Inspection(lines, 2)["interactable"], false);

@@ -1,26 +1,16 @@
 // The road of one stage on the authored Game scene, from outside: the headless runner plays a script of
 // taps by name and the journal alone shows the stage.
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/headless/HeadlessRunner.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/HeadlessRoad.h"
 
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> Journal(const std::string& text) {
-    std::vector<json> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
-    return out;
-}
 
 // The lines whose member `key` holds (an object containing) `part`.
 std::vector<json> Matching(const std::vector<json>& lines, const std::string& key, const json& part) {
@@ -42,9 +32,9 @@ TEST(StageRoadRunnerTest, AStageThatCapturesNoGunEndsOnTheEndPanelAndNextBanksIt
     // Saved progress just before stage 5, where a column's blocks add up to its full strength: the
     // board's one level-1 bullet (strength 5) and the last block of its column (seed 17: no gift box
     // in it) break each other, no gun is captured, and the camera's watch ends the stage.
-    test::TempFolder data, scripts;
-    test::WriteText(data.path() / "save.json", R"({"Stage": 4})");
-    test::WriteText(scripts.path() / "stage.jsonl", R"({"frame": 5, "tap": "AddBullet"}
+    test::HeadlessRoad road;
+    road.Save(R"({"Stage": 4})");
+    const std::vector<json> lines = road.Journal({.script = R"({"frame": 5, "tap": "AddBullet"}
 {"frame": 10, "tap": "ShotBtn"}
 {"frame": 200, "inspect": "EndGamePanel"}
 {"frame": 200, "inspect": "RewardMoneyText"}
@@ -53,14 +43,9 @@ TEST(StageRoadRunnerTest, AStageThatCapturesNoGunEndsOnTheEndPanelAndNextBanksIt
 {"frame": 220, "inspect": "EndGamePanel"}
 {"frame": 220, "inspect": "MoneyText"}
 {"frame": 220, "inspect": "Bullet1"}
-)");
-    std::ostringstream out, err;
-    ASSERT_EQ(app::RunHeadless({"Game", "--frames", "240", "--seed", "17", "--data", data.path().string(),
-                                "--script", (scripts.path() / "stage.jsonl").string()},
-                               out, err),
-              0)
-        << err.str();
-    const std::vector<json> lines = Journal(out.str());
+)",
+                                                  .frames = 240,
+                                                  .seed = 17});
 
     // Bought, then shot: the stage saved as 5, the shot's sound, three blocks broken.
     const auto money = Matching(lines, "save", {{"key", "Money"}});
@@ -69,22 +54,12 @@ TEST(StageRoadRunnerTest, AStageThatCapturesNoGunEndsOnTheEndPanelAndNextBanksIt
     const auto boardBefore = Matching(lines, "save", {{"key", "TileList"}});
     ASSERT_FALSE(boardBefore.empty());
     EXPECT_EQ(Matching(lines, "save", {{"key", "Stage"}, {"value", 5}}).size(), 1u);
-    const auto shots = Matching(lines, "call", "audio");
-    int blocks = 0, shotSounds = 0;
-    for (const json& l : shots) {
-        blocks += l["data"].value("play", "") == "Block";
-        shotSounds += l["data"].value("play", "") == "Shot";
-    }
-    EXPECT_EQ(shotSounds, 1);
-    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(test::SoundPlays(lines, "Shot"), 1);
+    EXPECT_EQ(test::SoundPlays(lines, "Block"), 3);
 
     // The end panel with the stage's money (the column's levels: 5), five times it as the bonus offer,
     // and the clear report.
-    const auto clear = Matching(lines, "call", "analytics");
-    std::vector<json> clears;
-    for (const json& l : clear)
-        if (l["data"].value("name", "") == "Clear") clears.push_back(l["data"]["parameters"]);
-    EXPECT_EQ(clears, (std::vector<json>{json::parse(R"([["Stage", "Stage 005"]])")}));
+    EXPECT_EQ(test::Events(lines, "Clear"), (std::vector<json>{json::parse(R"([["Stage", "Stage 005"]])")}));
     const auto panel = Matching(lines, "inspect", {{"name", "EndGamePanel"}});
     ASSERT_EQ(panel.size(), 2u);
     EXPECT_EQ(panel[0]["inspect"]["active"], true);
@@ -103,10 +78,7 @@ TEST(StageRoadRunnerTest, AStageThatCapturesNoGunEndsOnTheEndPanelAndNextBanksIt
     EXPECT_EQ(boardAfter[1]["save"]["value"], boardBefore[0]["save"]["value"]);
     EXPECT_EQ(Matching(lines, "inspect", {{"name", "Bullet1"}})[0]["inspect"]["position"],
               json::parse("[-2.0, 1.0, 0.0]"));
-    for (const json& l : lines)
-        if (l.contains("log")) {
-            EXPECT_NE(l["log"], "error") << l.dump();
-        }
+    test::ExpectNoFault(lines);
 }
 
 }  // namespace

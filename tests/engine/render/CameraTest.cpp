@@ -116,6 +116,26 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
     }
 }
 
+TEST_F(CameraTest, ViewportIsTheScreenInFractionsOfItsSize) {
+    Camera* cam = MakeCamera();
+    struct Case {
+        vec3 screen, viewport;
+    };
+    const Case cases[] = {
+        {{0, 0, 2}, {0, 0, 2}},
+        {{540, 960, 0}, {1, 1, 0}},
+        {{270, 480, -1}, {0.5f, 0.5f, -1}},
+        {{90, 240, 5}, {1.0f / 6.0f, 0.25f, 5}},
+        {{-54, 1056, 0}, {-0.1f, 1.1f, 0}},  // off the screen stays outside 0..1
+    };
+    for (const Case& c : cases) {
+        ExpectNear(cam->ScreenToViewportPoint(c.screen), c.viewport, 1e-5f);
+        ExpectNear(cam->ViewportToScreenPoint(c.viewport), c.screen, 1e-3f);
+    }
+    eng::Screen::SetSize(1080, 960);
+    ExpectNear(cam->ScreenToViewportPoint({270, 480, 0}), {0.25f, 0.5f, 0}, 1e-5f);
+}
+
 TEST_F(CameraTest, DepthMapsNearToMinusOneAndFarToOne) {
     Camera* cam = MakeCamera(vec3(0, 0, -2));
     for (auto [z, expected] : {std::pair{0.3f, -1.0f}, std::pair{1000.0f, 1.0f}}) {

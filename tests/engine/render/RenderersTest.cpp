@@ -151,6 +151,43 @@ TEST_F(RenderersTest, RendererDataAndClonesShareTheCachedAssets) {
     EXPECT_EQ(sc->sortingOrder, 3);
 }
 
+TEST_F(RenderersTest, AnInstanceMaterialIsTheRenderersOwn) {
+    auto red = assets().Load<Material>("Red");
+    auto* a = engine().CreateObject("A")->AddComponent<MeshRenderer>();
+    auto* b = engine().CreateObject("B")->AddComponent<MeshRenderer>();
+    a->sharedMaterials = {red, red};
+    b->sharedMaterials = {red};
+
+    // Slot 1 becomes a's own copy; the asset, a's slot 0 and b keep their colour.
+    std::shared_ptr<Material> own = a->InstanceMaterial(1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, red);
+    EXPECT_EQ(own->texture, "Tile");
+    EXPECT_EQ(own->shader, "Unlit");
+    own->color = eng::Color(0, 1, 1, 1);
+    EXPECT_EQ(red->color, eng::Color(1, 0, 0, 1));
+    EXPECT_EQ(a->sharedMaterials[0], red);
+    EXPECT_EQ(a->sharedMaterials[1], own);
+    EXPECT_EQ(b->material(), red);
+    EXPECT_EQ(a->InstanceMaterial(1), own);  // made once
+
+    // A slot that was replaced since gets a new copy; a missing slot a white one.
+    a->sharedMaterials[1] = red;
+    EXPECT_NE(a->InstanceMaterial(1), own);
+    std::shared_ptr<Material> far = b->InstanceMaterial(2);
+    ASSERT_EQ(b->sharedMaterials.size(), 3u);
+    EXPECT_EQ(b->sharedMaterials[1], nullptr);
+    EXPECT_EQ(far->color, eng::colors::white);
+
+    // A clone starts from the original's colours but owns its own copy.
+    eng::GameObject* copy = engine().Instantiate(a->gameObject());
+    auto* ac = copy->GetComponent<MeshRenderer>();
+    std::shared_ptr<Material> cloneOwn = ac->InstanceMaterial(1);
+    EXPECT_NE(cloneOwn, a->InstanceMaterial(1));
+    cloneOwn->color = eng::Color(0, 0, 1, 1);
+    EXPECT_NE(a->sharedMaterials[1]->color, cloneOwn->color);
+}
+
 TEST_F(RenderersTest, TheSkyboxIsPerEngine) {
     EXPECT_EQ(eng::RenderSettings::Current().skybox(), nullptr);
     auto sky = assets().Load<Material>("Sky");
@@ -330,9 +367,23 @@ TEST_F(RenderersTest, MediaKindsAreRegisteredForData) {
     EXPECT_EQ(v->clip, assets().Load<VideoClip>("Intro"));
     EXPECT_EQ(v->source, eng::VideoSource::Url);
     auto* p = v->gameObject().AddComponent<ParticleSystem>();
-    Read(*p, "ParticleSystem", {{"duration", 2.5}, {"loop", false}, {"playOnAwake", false}});
+    Read(*p, "ParticleSystem",
+         {{"duration", 2.5},
+          {"loop", false},
+          {"playOnAwake", false},
+          {"startColor", "#FF000080"},
+          {"startSize", 0.5},
+          {"startLifetime", 0.1},
+          {"startSpeed", 4}});
     EXPECT_FLOAT_EQ(p->duration, 2.5f);
     EXPECT_FALSE(p->loop);
+    EXPECT_EQ(glm::vec3(p->startColor), glm::vec3(1, 0, 0));
+    EXPECT_NEAR(p->startColor.a, 128 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(p->startSize, 0.5f);
+    EXPECT_FLOAT_EQ(p->startLifetime, 0.1f);
+    EXPECT_FLOAT_EQ(p->startSpeed, 4.0f);
+    eng::GameObject* copy = engine().Instantiate(p->gameObject());
+    EXPECT_EQ(copy->GetComponent<ParticleSystem>()->startColor, p->startColor);
 }
 
 }  // namespace
