@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/core/Object.h"
-#include "engine/world/RoutineFramePool.h"
 
 namespace eng {
 
@@ -75,12 +74,6 @@ public:
         RoutineState* state = nullptr;         // the scheduler's record of the outermost routine
         std::coroutine_handle<> continuation;  // the routine that awaits this one, if any
         std::exception_ptr error;
-
-        // Frames come from the frame pool: a steady frame's routines allocate nothing.
-        static void* operator new(std::size_t size) { return RoutineFramePool::Allocate(size); }
-        static void operator delete(void* frame, std::size_t size) noexcept {
-            RoutineFramePool::Free(frame, size);
-        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world/RoutineFramePool.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -278,7 +277,8 @@ TEST_F(RoutineTest, InlineWaitsWhosePredicatesOwnMemoryResumeOnceAndFreeItOnce) 
     EXPECT_EQ(flag.use_count(), 1);
 }
 
-// A nested routine whose frame is larger than any pooled block: the heap serves it.
+// Frames of every size, up to beyond the largest block the frame cache keeps, made and freed by
+// nested awaits frame after frame.
 eng::Routine Big(int* sum) {
     std::array<int, 2048> values{};
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i);
@@ -298,19 +298,14 @@ eng::Routine AwaitsEveryFrame(int* sum, int rounds) {
     }
 }
 
-TEST_F(RoutineTest, NestedRoutinesReuseTheirFramesFrameAfterFrame) {
+TEST_F(RoutineTest, NestedRoutinesOfEverySizeResumeTheirCallerFrameAfterFrame) {
     int sum = 0;
     eng::Component* owner = Owner();
-    // Warm up: the first rounds take the blocks the steady rounds reuse.
-    for (int i = 0; i < 4; ++i) owner->StartRoutine(AwaitsEveryFrame(&sum, 1));
-    Step(3);
-    const size_t made = eng::RoutineFramePool::BlocksMade();
-    ASSERT_EQ(sum, 4 * (1 + 2047));
-    sum = 0;
     for (int i = 0; i < 4; ++i) owner->StartRoutine(AwaitsEveryFrame(&sum, 50));
-    Step(101);
+    Step(99);
+    EXPECT_EQ(engine().RoutineCount(), 4u);
+    Step();
     EXPECT_EQ(sum, 4 * 50 * (1 + 2047));
-    EXPECT_EQ(eng::RoutineFramePool::BlocksMade(), made) << "a steady nested await took a new block";
     EXPECT_EQ(engine().RoutineCount(), 0u);
 }
 
