@@ -56,37 +56,61 @@ struct Stage {
     int boardLv = 0;
 };
 
+struct Tally {
+    int64_t frames = 0, flightFrames = 0, steadyFrames = 0;
+    long long flightAllocations = 0, steadyAllocations = 0;
+};
+
+double PerFrame(long long allocations, int64_t frames) {
+    return frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+
+// One stage: the shot, the flight until the last bullet is gone (counted after its first frames), the
+// end and the next stage's readying.
+void PlayStage(Stage& stage, Tally& tally) {
+    eng::Engine& engine = stage.engine;
+    GameManager& game = *stage.game;
+    game.Shot();
+    // The first frames make the first instances of the effects not yet pooled; the flight's steady
+    // frames come after.
+    for (int i = 0; i < 10 && !game.BulletList.empty(); ++i, ++tally.frames) engine.Step(kDt);
+    int64_t flight = 0;
+    while (!game.BulletList.empty() && flight < 60 * 120) {
+        const long long before = bench::Allocations();
+        engine.Step(kDt);
+        ++flight;
+        const long long made = bench::Allocations() - before;
+        tally.flightAllocations += made;
+        // The frame the last bullet goes in ends the shot (the end panel, its events and ads).
+        if (!game.BulletList.empty()) {
+            tally.steadyAllocations += made;
+            ++tally.steadyFrames;
+        }
+    }
+    tally.flightFrames += flight;
+    tally.frames += flight;
+    game.EndGame();  // a run, when guns were captured, ends at once
+    game.ui_GameScene->Ready();
+    engine.Step(kDt);
+    ++tally.frames;
+}
+
+// After five untimed stages have grown the engine's buffers and pools: flight_allocs_per_frame over
+// every frame of the flight, steady_allocs_per_frame over those that do not end it (0 but for the
+// review prompt's request in the stages that ask for a review, and a stage that sets a new high-water
+// mark of routines or contacts at once).
 void BM_WholeStage(benchmark::State& state) {
     static Stage* stage = new Stage();
-    eng::Engine& engine = stage->engine;
-    GameManager& game = *stage->game;
     stage->Board(static_cast<int>(state.range(0)));
-    int64_t frames = 0, flightFrames = 0;
-    long long flightAllocations = 0;
-    for (auto _ : state) {
-        game.Shot();
-        // The first frames make the pools' first instances; the flight's steady frames come after.
-        for (int i = 0; i < 10 && !game.BulletList.empty(); ++i, ++frames) engine.Step(kDt);
-        const long long before = bench::Allocations();
-        int64_t flight = 0;
-        while (!game.BulletList.empty() && flight < 60 * 120) {
-            engine.Step(kDt);
-            ++flight;
-        }
-        flightAllocations += bench::Allocations() - before;
-        flightFrames += flight;
-        frames += flight;
-        game.EndGame();  // a run, when guns were captured, ends at once
-        game.ui_GameScene->Ready();
-        engine.Step(kDt);
-        ++frames;
-    }
+    Tally first, tally;
+    for (int i = 0; i < 5; ++i) PlayStage(*stage, first);
+    for (auto _ : state) PlayStage(*stage, tally);
     state.counters["sim_seconds_per_second"] =
-        benchmark::Counter(static_cast<double>(frames) * kDt, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(tally.frames) * kDt, benchmark::Counter::kIsRate);
     state.counters["frames_per_stage"] =
-        benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
-    state.counters["flight_allocs_per_frame"] = benchmark::Counter(
-        flightFrames ? static_cast<double>(flightAllocations) / static_cast<double>(flightFrames) : 0.0);
+        benchmark::Counter(static_cast<double>(tally.frames) / static_cast<double>(state.iterations()));
+    state.counters["flight_allocs_per_frame"] = PerFrame(tally.flightAllocations, tally.flightFrames);
+    state.counters["steady_allocs_per_frame"] = PerFrame(tally.steadyAllocations, tally.steadyFrames);
 }
 BENCHMARK(BM_WholeStage)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond);
 

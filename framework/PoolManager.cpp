@@ -1,5 +1,7 @@
 #include "framework/PoolManager.h"
 
+#include <algorithm>
+
 #include "framework/BaseScene.h"
 #include "framework/Extension.h"
 #include "framework/Managers.h"
@@ -15,6 +17,7 @@ void PoolManager::Pool::Init(std::shared_ptr<eng::GameObject> original, int coun
 Poolable* PoolManager::Pool::Create() {
     eng::GameObject* go = eng::Engine::Get().Instantiate(*_original);
     go->SetName(_original->Name());
+    _poolStack.reserve(++_made);
     return Extension::GetOrAddComponent<Poolable>(go);
 }
 
@@ -25,15 +28,15 @@ void PoolManager::Pool::Push(Poolable* poolable) {
     poolable->transform().SetParent(Root(), true);
     poolable->gameObject().SetActive(false);
     poolable->SetIsUsing(false);
-    _poolStack.push(poolable);
+    _poolStack.push_back(poolable);
 }
 
 Poolable* PoolManager::Pool::Pop(eng::Transform* parent) {
     Poolable* poolable = nullptr;
     // An idle instance destroyed from outside is skipped rather than handed out dead.
     while (!_poolStack.empty() && !poolable) {
-        poolable = _poolStack.top().Get();
-        _poolStack.pop();
+        poolable = _poolStack.back().Get();
+        _poolStack.pop_back();
     }
     if (!poolable) poolable = Create();
     poolable->gameObject().SetActive(true);
@@ -50,6 +53,10 @@ Poolable* PoolManager::Pool::Pop(eng::Transform* parent) {
     poolable->transform().SetParent(parent, true);
     poolable->SetIsUsing(true);
     return poolable;
+}
+
+void PoolManager::Pool::Reserve(int count) {
+    while (_poolStack.size() < static_cast<size_t>(std::max(count, 0))) Push(Create());
 }
 
 void PoolManager::Init() {
@@ -84,6 +91,16 @@ Poolable* PoolManager::Pop(std::shared_ptr<eng::GameObject> original, eng::Trans
         it = _pool.find(original->Name());
     }
     return it->second->Pop(parent);
+}
+
+void PoolManager::Reserve(std::shared_ptr<eng::GameObject> original, int count) {
+    if (!original) return;
+    auto it = _pool.find(original->Name());
+    if (it == _pool.end()) {
+        CreatePool(std::move(original), std::max(count, 0));
+        return;
+    }
+    it->second->Reserve(count);
 }
 
 std::shared_ptr<eng::GameObject> PoolManager::GetOriginal(const std::string& name) const {

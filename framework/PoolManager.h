@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <stack>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +24,8 @@ public:
         // Hands out the instance pushed last (or a new one), active, under `parent` or at the top of
         // the current scene.
         Poolable* Pop(eng::Transform* parent);
+        // Makes idle instances until `count` are idle.
+        void Reserve(int count);
         size_t IdleCount() const { return _poolStack.size(); }
 
     private:
@@ -32,7 +33,10 @@ public:
 
         std::shared_ptr<eng::GameObject> _original;
         eng::Ref<eng::Transform> _root;
-        std::stack<eng::Ref<Poolable>, std::vector<eng::Ref<Poolable>>> _poolStack;
+        // Idle instances, the last pushed at the back; room for every instance made, so taking them back
+        // never allocates.
+        std::vector<eng::Ref<Poolable>> _poolStack;
+        size_t _made = 0;
     };
 
     // Creates "@Pool_Root", kept across scene loads.
@@ -40,6 +44,8 @@ public:
     void CreatePool(std::shared_ptr<eng::GameObject> original, int count = 5);
     void Push(Poolable* poolable);
     Poolable* Pop(std::shared_ptr<eng::GameObject> original, eng::Transform* parent = nullptr);
+    // Makes sure the pool of `original` (made when missing) holds at least `count` idle instances.
+    void Reserve(std::shared_ptr<eng::GameObject> original, int count);
     // The template of the pool named `name`, or none.
     std::shared_ptr<eng::GameObject> GetOriginal(const std::string& name) const;
     // Destroys every pool root with its idle instances; instances handed out stay.

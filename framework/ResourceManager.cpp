@@ -67,6 +67,11 @@ eng::GameObject* ResourceManager::Instantiate(const std::string& name, glm::vec3
     return go;
 }
 
+void ResourceManager::Prewarm(const std::string& name, int count) {
+    std::shared_ptr<eng::GameObject> original = Load<eng::GameObject>(name);
+    if (original && original->GetComponent<Poolable>()) Managers::Pool()->Reserve(std::move(original), count);
+}
+
 void ResourceManager::Destroy(eng::GameObject* go, float timer) {
     if (!eng::Ref<eng::GameObject>(go)) return;
     if (!(timer > 0)) {

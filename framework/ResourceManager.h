@@ -27,6 +27,10 @@ public:
     // The same at the world position `position`, released after `timer` seconds when it is not 0.
     eng::GameObject* Instantiate(const std::string& name, glm::vec3 position, float timer = 0);
 
+    // Makes sure the pool of the pooled template `name` holds at least `count` idle instances, made
+    // now, so that hand-outs to come make none. A missing or unpooled template is left alone.
+    void Prewarm(const std::string& name, int count);
+
     // Releases `go` after `timer` seconds of real time (at once when 0): back to its pool when it is
     // pooled, otherwise destroyed at the end of the frame. A negative timer counts as 0.
     void Destroy(eng::GameObject* go, float timer = 0);

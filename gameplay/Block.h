@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Ref.h"
 #include "engine/render/Text3D.h"
 #include "engine/world/Component.h"
@@ -12,6 +14,8 @@ public:
 
     // Sets the current strength and shows it on the label.
     void SetHP(int hp);
+    // The effect its break shows: the block's name + "Particle", made at the first call and kept.
+    const std::string& ParticleName();
 
     // Full strength, authored on the template; never written by code.
     int _maxHP = 0;
@@ -21,4 +25,7 @@ public:
     int BlockLv = 0;
     // The label on the block's top face (optional).
     eng::Ref<eng::Text3D> _hpText;
+
+private:
+    std::string _particleName;
 };

@@ -18,6 +18,9 @@ class Bullet : public eng::Component,
 public:
     // Highest bullet level; two bullets of this level do not merge.
     static constexpr int kMaxLv = 34;
+    // The flight's pooled effects: a bullet's end and a gift box's break (a block's is its own).
+    static inline const std::string kDestoryBulletParticle = "DestoryBulletParticle";
+    static inline const std::string kGiftBoxParticle = "GiftBoxParticle";
 
     // Strength of a bullet of level `lv`: min(lv * lv - lv + 5, 600), computed without overflow.
     static int HpOf(int lv);

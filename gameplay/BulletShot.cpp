@@ -28,7 +28,7 @@ void Bullet::OnTriggerEnter(eng::Collider& other) {
     if (go.CompareTag("Block")) {
         if (Block* block = go.GetComponent<Block>()) {
             const int h = Hp, b = block->HP;
-            const std::string particle = go.Name() + "Particle";
+            const std::string& particle = block->ParticleName();
             if (h > b) {
                 Hp = h - b;
                 DestoryBlock(&go, particle);
@@ -44,7 +44,7 @@ void Bullet::OnTriggerEnter(eng::Collider& other) {
     }
     if (go.CompareTag("GiftBox")) {
         ++game->GiftBoxCount;
-        DestoryGiftBox(&go, "GiftBoxParticle");
+        DestoryGiftBox(&go, kGiftBoxParticle);
         game->Haptic(eng::HapticPreset::LightImpact);
     }
     if (go.CompareTag("Gun") && !game->IsGunHeadRun) {
@@ -73,5 +73,5 @@ void Bullet::DestoryBullet() {
     const glm::vec3 at = transform().position();
     Managers::Game()->DestoryBulletList(this);
     Managers::Resource()->Destroy(&gameObject());
-    Managers::Resource()->Instantiate("DestoryBulletParticle", at, 1.0f);
+    Managers::Resource()->Instantiate(kDestoryBulletParticle, at, 1.0f);
 }

@@ -258,6 +258,9 @@ private:
     // Instances `name` (under "@BlockParents" when `underBlocks`) at `pos` and lists it in _blockList;
     // none when the template is missing (the resource manager logs it).
     eng::GameObject* PlaceFieldObject(const std::string& name, glm::vec3 pos, bool underBlocks);
+    // Fills the pools of the flight's effects with as many idle instances as this field's blocks, gift
+    // boxes and bullets can want, so the hits take them without making any.
+    void WarmFieldPools();
 
     // Reads the saved progress into the fields, correcting values the game cannot use.
     void LoadProgress();

@@ -2,6 +2,7 @@
 // the reset and the reward callbacks.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -173,6 +174,23 @@ void GameManager::MapSetting() {
         Player->SetActive(true);
         Player->transform().SetPosition({0, 0, static_cast<float>(rows + 14)});
     }
+    WarmFieldPools();
+}
+
+void GameManager::WarmFieldPools() {
+    // A block breaks once: its level's effect is wanted at most once per block of that level.
+    std::unordered_map<std::string, int> wanted;
+    for (const eng::Ref<eng::GameObject>& ref : _blockList) {
+        eng::GameObject* go = ref.Get();
+        if (!go) continue;
+        // The contact rules' tags: a "Block" with its Block shows its own effect, a "GiftBox" the box's.
+        if (Block* block = go->GetComponent<Block>(); block && go->CompareTag("Block"))
+            ++wanted[block->ParticleName()];
+        else if (go->CompareTag("GiftBox"))
+            ++wanted[Bullet::kGiftBoxParticle];
+    }
+    wanted[Bullet::kDestoryBulletParticle] += static_cast<int>(BulletList.size());
+    for (const auto& [name, count] : wanted) Managers::Resource()->Prewarm(name, count);
 }
 
 // --- the shot ------------------------------------------------------------------------------------------

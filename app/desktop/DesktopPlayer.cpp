@@ -24,6 +24,7 @@
 #include "app/runner/ScriptPlayer.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Journal.h"
 #include "engine/core/JsonFile.h"
 #include "engine/data/Data.h"
 #include "engine/input/Input.h"
@@ -481,6 +482,12 @@ int DesktopPlayer::Run(std::ostream& out, std::ostream& err) {
         return kExitNoDisplay;
     }
 
+    // Nothing reads the journal's kept entries here: kept, they would grow with every sound and haptic
+    // of the session, at an allocation each.
+    struct NoKeptEntries {
+        NoKeptEntries() { eng::Journal::SetKeepEntries(false); }
+        ~NoKeptEntries() { eng::Journal::SetKeepEntries(true); }
+    } noKeptEntries;
     try {
         PlayerRun run(o, script, window, audio, renderer);
         return run.Play(out, err);

@@ -199,11 +199,12 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    const std::string clipName = clip ? clip->Name() : std::string();
     mainPlaying_ = false;
     oneShotsEnd_ = 0;
     if (Audio* audio = Engine::Get().FindService<Audio>()) audio->StopVoices(*this, false);
-    Journal::Record("audio", {{"stop", clipName}, {"source", gameObject().Name()}});
+    if (Journal::Active())
+        Journal::Record("audio",
+                        {{"stop", clip ? clip->Name() : std::string()}, {"source", gameObject().Name()}});
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
@@ -253,7 +254,7 @@ void AudioSource::OnDisable() {
     mainPlaying_ = false;
     oneShotsEnd_ = 0;
     if (Audio* audio = Engine::Get().FindService<Audio>()) audio->StopVoices(*this, false);
-    if (was)
+    if (was && Journal::Active())
         Journal::Record("audio",
                         {{"stop", clip ? clip->Name() : std::string()}, {"source", gameObject().Name()}});
 }
@@ -290,11 +291,13 @@ void Audio::SetMasterVolume(float volume) {
 
 void Audio::StartVoice(AudioSource& source, std::shared_ptr<AudioClip> clip, float volume, bool loop,
                        bool oneShot) {
-    Journal::Record("audio", {{"play", clip->Name()},
-                              {"source", source.gameObject().Name()},
-                              {"volume", JsonFromFloat(volume)},
-                              {"loop", loop},
-                              {"oneShot", oneShot}});
+    // Sounds are played on hits, many a frame: the entry is built only when it goes somewhere.
+    if (Journal::Active())
+        Journal::Record("audio", {{"play", clip->Name()},
+                                  {"source", source.gameObject().Name()},
+                                  {"volume", JsonFromFloat(volume)},
+                                  {"loop", loop},
+                                  {"oneShot", oneShot}});
     AudioVoice v;
     v.id = nextId_++;
     v.clip = std::move(clip);

@@ -20,7 +20,8 @@ const char* HapticPresetName(HapticPreset preset) {
 }
 
 void Haptics::Play(HapticPreset preset) {
-    Journal::Record("haptics", {{"haptic", HapticPresetName(preset)}});
+    // Played on hits, many a frame: the entry is built only when it goes somewhere.
+    if (Journal::Active()) Journal::Record("haptics", {{"haptic", HapticPresetName(preset)}});
 }
 
 }  // namespace eng

@@ -278,17 +278,8 @@ void Engine::AwakenTree(GameObject& go) {
     }
 }
 
-Engine::ChildWalk::ChildWalk(Engine& e, const Transform& t) : engine(e), children(e.NextChildScratch()) {
+Engine::ChildWalk::ChildWalk(Engine& e, const Transform& t) : lease(e.childScratch_), children(lease.items) {
     children.assign(t.children_.begin(), t.children_.end());
-}
-
-Engine::ChildWalk::~ChildWalk() {
-    --engine.childDepth_;
-}
-
-std::vector<Transform*>& Engine::NextChildScratch() {
-    if (childScratch_.size() <= childDepth_) childScratch_.emplace_back();
-    return childScratch_[childDepth_++];
 }
 
 void Engine::AddRoot(Scene& scene, GameObject* go) {
@@ -552,9 +543,10 @@ void Engine::Flush() {
     if (flushing_) return;
     flushing_ = true;
     while (!destroyQueue_.empty()) {
-        std::vector<ObjectId> ids;
-        ids.swap(destroyQueue_);
-        for (ObjectId id : ids) {
+        // Swapped with a kept buffer, so the queue keeps a capacity too.
+        ScratchBuffers<ObjectId>::Lease batch(idScratch_);
+        batch.items.swap(destroyQueue_);
+        for (ObjectId id : batch.items) {
             Object* o = Object::Resolve(id);
             if (!o) continue;  // went with its parent earlier in this flush
             if (dynamic_cast<GameObject*>(o)) {
@@ -563,18 +555,18 @@ void Engine::Flush() {
                 for (int round = 0; round < 8; ++round) {
                     auto* root = static_cast<GameObject*>(Object::Resolve(id));
                     if (!root) break;
-                    std::vector<GameObject*> tree;
-                    CollectDestroyTree(root, tree);
-                    std::vector<ObjectId> fresh;
-                    for (GameObject* g : tree) {
+                    ScratchBuffers<GameObject*>::Lease tree(treeScratch_);
+                    CollectDestroyTree(root, tree.items);
+                    ScratchBuffers<ObjectId>::Lease fresh(idScratch_);
+                    for (GameObject* g : tree.items) {
                         g->destroyRequested_ = true;
                         if (!g->destroyCallbacksRun_) {
                             g->destroyCallbacksRun_ = true;
-                            fresh.push_back(g->Id());
+                            fresh.items.push_back(g->Id());
                         }
                     }
-                    if (fresh.empty()) break;
-                    for (ObjectId gid : fresh) {
+                    if (fresh.items.empty()) break;
+                    for (ObjectId gid : fresh.items) {
                         auto* g = static_cast<GameObject*>(Object::Resolve(gid));
                         if (!g) continue;
                         if (g->routineCount_ > 0) routines_->StopOnObject(gid);
@@ -583,7 +575,7 @@ void Engine::Flush() {
                             if (c->live_) Leaves(*c);
                         }
                     }
-                    for (ObjectId gid : fresh) {
+                    for (ObjectId gid : fresh.items) {
                         auto* g = static_cast<GameObject*>(Object::Resolve(gid));
                         if (!g) continue;
                         for (size_t i = 0; i < g->components_.size(); ++i) {
@@ -624,10 +616,10 @@ void Engine::FreeObject(GameObject* go) {
     } else {
         RemoveRoot(go);
     }
-    std::vector<GameObject*> tree;
-    CollectDestroyTree(go, tree);
+    ScratchBuffers<GameObject*>::Lease tree(treeScratch_);
+    CollectDestroyTree(go, tree.items);
     // Children before parents.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    for (auto it = tree.items.rbegin(); it != tree.items.rend(); ++it) {
         GameObject* g = *it;
         // Nothing that runs on a freed object may resume later.
         if (g->routineCount_ > 0) routines_->StopOnObject(g->Id());

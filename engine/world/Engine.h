@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/ScratchBuffers.h"
 #include "engine/world/GameObject.h"
 #include "engine/world/Routine.h"
 #include "engine/world/Scene.h"
@@ -280,11 +281,9 @@ private:
     // buffers kept per walk depth, so steady activation changes allocate nothing.
     struct ChildWalk {
         ChildWalk(Engine& e, const Transform& t);
-        ~ChildWalk();
-        Engine& engine;
+        ScratchBuffers<Transform*>::Lease lease;
         std::vector<Transform*>& children;
     };
-    std::vector<Transform*>& NextChildScratch();
     void AwakenTree(GameObject& go);
     void Goes(Component& c);    // make live: OnEnable and into the update list
     void Leaves(Component& c);  // stop being live: OnDisable and out of the update lists
@@ -322,8 +321,11 @@ private:
     bool stepping_ = false;
     bool tearingDown_ = false;
     std::vector<Component*> startRunning_;
-    std::deque<std::vector<Transform*>> childScratch_;  // a deque: growing keeps references valid
-    size_t childDepth_ = 0;
+    // Buffers of the walks over objects (children, trees being destroyed, ids of a destroy round), so
+    // steady activation changes and destruction allocate nothing.
+    ScratchBuffers<Transform*> childScratch_;
+    ScratchBuffers<GameObject*> treeScratch_;
+    ScratchBuffers<ObjectId> idScratch_;
 
     std::unique_ptr<RoutineScheduler> routines_;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "framework/BaseScene.h"
 #include "framework/Managers.h"
 #include "framework/PoolManager.h"
@@ -148,6 +151,29 @@ TEST_F(PoolTest, APoolsTemplateLoadsAndARenamedInstanceIsDestroyedOnRelease) {
     Step();
     EXPECT_FALSE(ref);
     EXPECT_EQ(pool()->IdleCount(), 4u);
+}
+
+TEST_F(PoolTest, PrewarmTopsTheIdleInstancesUpAndTheHandOutsThenMakeNone) {
+    // A first pool is made with the count asked for.
+    res().Prewarm("Coin", 8);
+    ASSERT_NE(pool(), nullptr);
+    EXPECT_EQ(pool()->IdleCount(), 8u);
+    std::set<eng::Transform*> made(pool()->Root()->children().begin(), pool()->Root()->children().end());
+    std::vector<eng::GameObject*> out;
+    for (int i = 0; i < 8; ++i) out.push_back(res().Instantiate("Coin"));
+    for (eng::GameObject* go : out) EXPECT_EQ(made.count(&go->transform()), 1u) << "made at the hand-out";
+    for (eng::GameObject* go : out) res().Destroy(go);
+    // Enough idle already: nothing is made; more asked for: topped up.
+    res().Prewarm("Coin", 3);
+    EXPECT_EQ(pool()->IdleCount(), 8u);
+    res().Prewarm("Coin", 10);
+    EXPECT_EQ(pool()->IdleCount(), 10u);
+    // A template that is not pooled, or missing, is left alone.
+    AddTemplate("Plain", false);
+    res().Prewarm("Plain", 4);
+    res().Prewarm("Nowhere", 4);
+    EXPECT_EQ(Managers::Pool()->FindPool("Plain"), nullptr);
+    EXPECT_EQ(Managers::Pool()->FindPool("Nowhere"), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/physics/Collider.h"
 #include "framework/Managers.h"
+#include "framework/PoolManager.h"
 #include "gameplay/Block.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Gun.h"
@@ -265,6 +266,31 @@ TEST_F(FieldGenerationTest, ACapturedGunsColliderIsOnAgainWhenThePooledGunIsPlac
         if (r->Name() == "Gun0") {
             EXPECT_TRUE(r->GetComponent<eng::BoxCollider>()->enabled());
         }
+}
+
+// Before the first hit the shot readies as many idle effects as its field can want (one per block of
+// each level, per gift box and per bullet), so the flight takes them without making any.
+TEST_F(FieldGenerationTest, TheShotReadiesThePooledEffectsOfItsWholeField) {
+    for (size_t i = 0; i < 5; ++i) Place(i, 4);
+    ASSERT_TRUE(game().Shot());
+    std::map<std::string, size_t> wanted;
+    for (auto& r : game()._blockList) {
+        if (r && r->CompareTag("Block")) ++wanted[r->Name() + "Particle"];
+        if (r && r->CompareTag("GiftBox")) ++wanted["GiftBoxParticle"];
+    }
+    wanted["DestoryBulletParticle"] += 5;
+    std::map<std::string, size_t> idle;
+    for (const auto& [name, count] : wanted) {
+        const PoolManager::Pool* pool = Managers::Pool()->FindPool(name);
+        ASSERT_NE(pool, nullptr) << name;
+        EXPECT_GE(pool->IdleCount(), count) << name;
+        idle[name] = pool->IdleCount();
+    }
+    ASSERT_TRUE(StepUntil([&] { return game().BulletList.empty(); }));
+    // Every effect back (2 s at the most): each pool as large as it was readied.
+    StepUntil([] { return false; }, 2.5);
+    for (const auto& [name, count] : idle)
+        EXPECT_EQ(Managers::Pool()->FindPool(name)->IdleCount(), count) << name << ": made during the flight";
 }
 
 }  // namespace
