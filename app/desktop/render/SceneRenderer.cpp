@@ -377,9 +377,10 @@ void SceneRenderer::Draw(const eng::Camera& camera, const DrawLists& lists, Spri
             const float y1 = h * 0.5f * static_cast<float>(anchor / 3);  // top edge
             const glm::mat4 m = t.transform().localToWorldMatrix();
             auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0, 1)); };
-            batch.Quad(block->texture, V(at(x0, y1 - h), {0, 1}, t.color),
-                       V(at(x0 + w, y1 - h), {1, 1}, t.color), V(at(x0 + w, y1), {1, 0}, t.color),
-                       V(at(x0, y1), {0, 0}, t.color));
+            const glm::vec2 tl = block->uvTopLeft, br = block->uvBottomRight;
+            batch.Quad(block->texture, V(at(x0, y1 - h), {tl.x, br.y}, t.color),
+                       V(at(x0 + w, y1 - h), br, t.color), V(at(x0 + w, y1), {br.x, tl.y}, t.color),
+                       V(at(x0, y1), tl, t.color));
         } else {
             const auto& p = *static_cast<const eng::ParticleSystem*>(item.what);
             const glm::vec3 origin = p.transform().position();

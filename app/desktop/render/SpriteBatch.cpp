@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "app/desktop/render/GlFunctions.h"
 
@@ -73,6 +74,7 @@ bool SpriteBatch::Init(unsigned plainTexture, std::string& error) {
     vertices_.reserve(6 * 4096);
     ordered_.reserve(6 * 4096);
     triangleRuns_.reserve(2 * 4096);
+    boxes_.reserve(2 * 4096);
     runs_.reserve(256);
     return true;
 }
@@ -83,30 +85,34 @@ void SpriteBatch::Begin(const glm::mat4& matrix, bool reorder) {
     reorder_ = reorder;
 }
 
-void SpriteBatch::Triangle(unsigned texture, const Vertex& a, const Vertex& b, const Vertex& c) {
-    const glm::vec2 pa(a.position), pb(b.position), pc(c.position);
-    const glm::vec2 lo = glm::min(glm::min(pa, pb), pc), hi = glm::max(glm::max(pa, pb), pc);
-    // The latest run on this texture, if the triangle may go there: in order, only the last run; when
-    // reordering, any run that no later run overlaps (touching counts, and so does a box that is not a
-    // number), as then no pixel the triangle covers is drawn in between.
+size_t SpriteBatch::RunFor(unsigned texture, glm::vec2 lo, glm::vec2 hi) {
+    // The latest run on this texture, if the shape may go there: in order, only the last run; when
+    // reordering, one that no shape of a later run overlaps (touching counts, and so does a box that
+    // is not a number), as then no pixel it covers is drawn in between. An earlier run on the texture
+    // would have those same runs after it.
     size_t run = runs_.size();
-    for (size_t k = runs_.size(); k-- > 0;) {
-        const Run& r = runs_[k];
-        if (r.texture == texture) {
+    for (size_t k = runs_.size(); k-- > 0;)
+        if (runs_[k].texture == texture) {
             run = k;
             break;
         }
-        const bool apart = r.hi.x < lo.x || hi.x < r.lo.x || r.hi.y < lo.y || hi.y < r.lo.y;
-        if (!reorder_ || !apart) break;
+    if (run + 1 < runs_.size()) {
+        bool apart = reorder_;
+        for (size_t i = boxes_.size(); apart && i-- > 0;) {
+            const Box& b = boxes_[i];
+            if (b.run > run) apart = b.hi.x < lo.x || hi.x < b.lo.x || b.hi.y < lo.y || hi.y < b.lo.y;
+        }
+        if (apart)
+            reordered_ = true;
+        else
+            run = runs_.size();
     }
-    if (run == runs_.size()) {
-        runs_.push_back({texture, lo, hi, 0, 0});
-    } else {
-        Run& r = runs_[run];
-        r.lo = glm::min(r.lo, lo);
-        r.hi = glm::max(r.hi, hi);
-        reordered_ = reordered_ || run + 1 != runs_.size();
-    }
+    if (run == runs_.size()) runs_.push_back({texture, 0, 0});
+    if (reorder_) boxes_.push_back({lo, hi, static_cast<uint32_t>(run)});
+    return run;
+}
+
+void SpriteBatch::Add(size_t run, const Vertex& a, const Vertex& b, const Vertex& c) {
     runs_[run].count += 3;
     triangleRuns_.push_back(static_cast<uint32_t>(run));
     vertices_.push_back(a);
@@ -114,9 +120,17 @@ void SpriteBatch::Triangle(unsigned texture, const Vertex& a, const Vertex& b, c
     vertices_.push_back(c);
 }
 
+void SpriteBatch::Triangle(unsigned texture, const Vertex& a, const Vertex& b, const Vertex& c) {
+    const glm::vec2 pa(a.position), pb(b.position), pc(c.position);
+    Add(RunFor(texture, glm::min(glm::min(pa, pb), pc), glm::max(glm::max(pa, pb), pc)), a, b, c);
+}
+
 void SpriteBatch::Quad(unsigned texture, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    Triangle(texture, a, b, c);
-    Triangle(texture, a, c, d);
+    const glm::vec2 pa(a.position), pb(b.position), pc(c.position), pd(d.position);
+    const size_t run = RunFor(texture, glm::min(glm::min(pa, pb), glm::min(pc, pd)),
+                              glm::max(glm::max(pa, pb), glm::max(pc, pd)));
+    Add(run, a, b, c);
+    Add(run, a, c, d);
 }
 
 void SpriteBatch::Flush() {
@@ -145,15 +159,23 @@ void SpriteBatch::Flush() {
     // A fresh store each time: the driver need not wait for draws still reading the last one.
     const size_t bytes = upload->size() * sizeof(Vertex);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), upload->data(), GL_STREAM_DRAW);
+    // Each program's uniforms are set once a flush; runs then change only what they must.
+    const ShaderProgram* current = nullptr;
+    bool plainSet = false, texturedSet = false;
+    gl::ActiveTexture(GL_TEXTURE0);
     for (const Run& r : runs_) {
-        if (r.texture == plainTexture_) {
-            plainProgram_.Use();
-            ShaderProgram::Set(uPlainMatrix_, matrix_);
-        } else {
-            program_.Use();
-            ShaderProgram::Set(uMatrix_, matrix_);
-            ShaderProgram::Set(uTexture_, 0);
-            gl::ActiveTexture(GL_TEXTURE0);
+        const bool plain = r.texture == plainTexture_;
+        const ShaderProgram* program = plain ? &plainProgram_ : &program_;
+        if (program != current) {
+            program->Use();
+            current = program;
+        }
+        if (plain && !std::exchange(plainSet, true)) ShaderProgram::Set(uPlainMatrix_, matrix_);
+        if (!plain) {
+            if (!std::exchange(texturedSet, true)) {
+                ShaderProgram::Set(uMatrix_, matrix_);
+                ShaderProgram::Set(uTexture_, 0);
+            }
             gl::BindTexture(GL_TEXTURE_2D, r.texture);
         }
         gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
@@ -162,6 +184,7 @@ void SpriteBatch::Flush() {
     gl::BindVertexArray(0);
     vertices_.clear();
     triangleRuns_.clear();
+    boxes_.clear();
     runs_.clear();
     reordered_ = false;
 }

@@ -53,12 +53,20 @@ private:
     int uTexture_ = -1;
     int uPlainMatrix_ = -1;
     unsigned plainTexture_ = 0;
-    // Triangles on one texture drawn in one call, and the box they cover (x and y of their positions).
+    // Triangles on one texture drawn in one call.
     struct Run {
         unsigned texture;
-        glm::vec2 lo, hi;
         size_t first, count;  // vertices; `first` is set at the flush
     };
+    // The box a shape (a triangle or a quad) covers on screen, when reordering.
+    struct Box {
+        glm::vec2 lo, hi;
+        uint32_t run;
+    };
+
+    // The run a shape on `texture` covering `lo`..`hi` joins (a new one at the end if need be).
+    size_t RunFor(unsigned texture, glm::vec2 lo, glm::vec2 hi);
+    void Add(size_t run, const Vertex& a, const Vertex& b, const Vertex& c);
 
     unsigned vao_ = 0, vbo_ = 0;
     glm::mat4 matrix_{1.0f};
@@ -67,7 +75,8 @@ private:
     std::vector<Vertex> vertices_;        // in the order gathered
     std::vector<uint32_t> triangleRuns_;  // the run of each gathered triangle
     std::vector<Run> runs_;               // in drawing order
-    std::vector<Vertex> ordered_;         // the vertices by run, when reordered
+    std::vector<Box> boxes_;
+    std::vector<Vertex> ordered_;  // the vertices by run, when reordered
     int drawCalls_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 #include <fmt/format.h>
 
+#include "app/desktop/render/GlFunctions.h"
 #include "app/desktop/render/TextLayout.h"
 #include "app/desktop/render/TextureCache.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,11 @@ constexpr int kMaxPixelSize = 512;
 constexpr int kMaxSide = 8192;
 constexpr size_t kMaxBlocks = 512;    // rasterised texts kept at most (those of this frame stay)
 constexpr size_t kMaxOpenFonts = 32;  // (file, size) pairs open at once
+// Shared pages: their side, the largest block (border included) they take, and how many there are
+// at most (a block that finds no room gets a texture of its own).
+constexpr int kPageSide = 1024;
+constexpr int kMaxPagedSide = 256;
+constexpr size_t kMaxPages = 4;
 
 void HashIn(size_t& seed, size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
@@ -40,8 +46,70 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
 TextCache::TextCache(std::filesystem::path defaultFont) : defaultFont_(std::move(defaultFont)) {}
 
 TextCache::~TextCache() {
-    for (auto& [key, block] : blocks_) DeleteTexture(block.texture);
+    for (auto& [key, block] : blocks_)
+        if (block.page < 0) DeleteTexture(block.texture);
+    for (Page& page : pages_) DeleteTexture(page.texture);
     for (auto& [name, font] : fonts_) TTF_CloseFont(font);
+}
+
+void TextCache::Free(TextBlock& block) {
+    if (block.page < 0) {
+        DeleteTexture(block.texture);
+    } else if (--pages_[static_cast<size_t>(block.page)].blocks == 0) {
+        Page& page = pages_[static_cast<size_t>(block.page)];
+        page.shelfY = page.shelfHeight = page.x = 0;
+    }
+    block.texture = 0;
+}
+
+void TextCache::Place(int width, int height, TextBlock& out) {
+    out.width = width;
+    out.height = height;
+    const int w = width + 2, h = height + 2;
+    if (w <= kMaxPagedSide && h <= kMaxPagedSide) {
+        for (size_t i = 0; i <= pages_.size() && i < kMaxPages; ++i) {
+            if (i == pages_.size()) {
+                padded_.assign(static_cast<size_t>(kPageSide) * kPageSide * 4, 0);
+                pages_.push_back({UploadTexture(kPageSide, kPageSide, padded_.data(), false), 0, 0, 0, 0});
+            }
+            Page& page = pages_[i];
+            if (page.x + w > kPageSide) {  // the shelf is full: open the next one below
+                page.shelfY += page.shelfHeight;
+                page.shelfHeight = 0;
+                page.x = 0;
+            }
+            if (page.shelfY + std::max(page.shelfHeight, h) > kPageSide) continue;
+            // The block with its edge texels repeated around it.
+            padded_.resize(static_cast<size_t>(w) * h * 4);
+            for (int y = 0; y < h; ++y) {
+                const int sy = std::clamp(y - 1, 0, height - 1);
+                for (int x = 0; x < w; ++x) {
+                    const int sx = std::clamp(x - 1, 0, width - 1);
+                    std::copy_n(pixels_.begin() + (static_cast<std::ptrdiff_t>(sy) * width + sx) * 4, 4,
+                                padded_.begin() + (static_cast<std::ptrdiff_t>(y) * w + x) * 4);
+                }
+            }
+            gl::BindTexture(GL_TEXTURE_2D, page.texture);
+            gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gl::TexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.shelfY, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                              padded_.data());
+            const float side = static_cast<float>(kPageSide);
+            out.texture = page.texture;
+            out.page = static_cast<int>(i);
+            out.uvTopLeft =
+                glm::vec2(static_cast<float>(page.x + 1), static_cast<float>(page.shelfY + 1)) / side;
+            out.uvBottomRight =
+                out.uvTopLeft + glm::vec2(static_cast<float>(width), static_cast<float>(height)) / side;
+            page.x += w;
+            page.shelfHeight = std::max(page.shelfHeight, h);
+            ++page.blocks;
+            return;
+        }
+    }
+    out.texture = UploadTexture(width, height, pixels_.data(), false);
+    out.page = -1;
+    out.uvTopLeft = {0, 0};
+    out.uvBottomRight = {1, 1};
 }
 
 void TextCache::BeginFrame(int64_t frame) {
@@ -51,7 +119,7 @@ void TextCache::BeginFrame(int64_t frame) {
 void TextCache::Sweep(int64_t maxIdleFrames) {
     for (auto it = blocks_.begin(); it != blocks_.end();) {
         if (frame_ - it->second.lastUsed > maxIdleFrames) {
-            DeleteTexture(it->second.texture);
+            Free(it->second);
             it = blocks_.erase(it);
         } else {
             ++it;
@@ -217,9 +285,7 @@ bool TextCache::Rasterise(const Key& key, TextBlock& out) {
         SDL_UnlockSurface(surface);
         SDL_FreeSurface(surface);
     }
-    out.texture = UploadTexture(width, height, pixels_.data(), false);
-    out.width = width;
-    out.height = height;
+    Place(width, height, out);
     out.pixelSize = size;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 struct _TTF_Font;
 
 namespace desktop {
@@ -27,12 +29,17 @@ struct TextStyle {
     int boxHeight = 0;
 };
 
-// A rasterised text block: a white texture with the glyphs in its alpha, rows from the top.
+// A rasterised text block: white texels with the glyphs in their alpha, rows from the top, in a
+// texture of its own or in a shared page with other blocks (so texts drawn together share a texture).
 struct TextBlock {
     unsigned texture = 0;
     int width = 0, height = 0;  // pixels
     int pixelSize = 0;          // the size used (best fit may pick a smaller one)
     int64_t lastUsed = 0;       // frame of the last Get
+    // Where the block lies in its texture: texture coordinates of its top-left and bottom-right
+    // corners (v runs down the rows).
+    glm::vec2 uvTopLeft{0, 0}, uvBottomRight{1, 1};
+    int page = -1;  // the shared page holding it, or -1: the texture is its own
 };
 
 // Texts rasterised with SDL_ttf once per (string, font, size, style, wrap) and kept while they are in
@@ -69,8 +76,19 @@ private:
         size_t operator()(const Key& k) const;
     };
 
+    // A shared texture that blocks are packed into, in shelves from the top.
+    struct Page {
+        unsigned texture = 0;
+        int shelfY = 0, shelfHeight = 0, x = 0;  // the open shelf and where it is filled to
+        int blocks = 0;                          // blocks living in it (none: it is emptied for reuse)
+    };
+
     _TTF_Font* Font(const std::string& file, int pixelSize);
     bool Rasterise(const Key& key, TextBlock& out);
+    // Puts the `width` x `height` pixels of pixels_ in a page (with a border repeating its edge, so
+    // filtering sees what a clamped texture of its own shows), else in a texture of its own.
+    void Place(int width, int height, TextBlock& out);
+    void Free(TextBlock& block);
 
     std::filesystem::path defaultFont_;
     std::unordered_map<Key, TextBlock, KeyHash> blocks_;
@@ -84,6 +102,8 @@ private:
     std::string plain_;
     std::vector<std::string> lines_;
     std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> padded_;
+    std::vector<Page> pages_;
 };
 
 }  // namespace desktop

@@ -166,8 +166,9 @@ void UiRenderer::DrawText(eng::Text& text) {
         p2 = lo + glm::vec3(block->width, block->height, 0);
         p3 = lo + glm::vec3(0, block->height, 0);
     }
-    batch_->Quad(block->texture, V(p0, {0, 1}, color), V(p1, {1, 1}, color), V(p2, {1, 0}, color),
-                 V(p3, {0, 0}, color));
+    const glm::vec2 tl = block->uvTopLeft, br = block->uvBottomRight;
+    batch_->Quad(block->texture, V(p0, {tl.x, br.y}, color), V(p1, br, color), V(p2, {br.x, tl.y}, color),
+                 V(p3, tl, color));
 }
 
 }  // namespace desktop

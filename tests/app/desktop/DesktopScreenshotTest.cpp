@@ -268,7 +268,8 @@ TEST_F(DesktopScreenshotTest, DrawsTheStressSceneAtTheAskedSize) {
 
 TEST_F(DesktopScreenshotTest, DrawsEveryMaterialSlotInEachRenderersOwnColour) {
     // Cubes sharing a mesh and a texture go in one instanced call: each must keep its own colour, a
-    // second slot must be drawn over the first, and a mirrored one must keep its outward faces.
+    // second slot must be drawn over the first, and a mirrored one must keep its outward faces. Above
+    // them a panel with a text and a cover over half of it.
     RgbaImage shot = Shoot({"Slots", "--assets", kFixtureAssets.string(), "--frames", "3"}, "");
     ASSERT_EQ(shot.width, 540);
     // Red with a half see-through blue slot over it; next to it the blue one alone.
@@ -284,6 +285,13 @@ TEST_F(DesktopScreenshotTest, DrawsEveryMaterialSlotInEachRenderersOwnColour) {
     // A renderer without materials shows in the light grey stand-in.
     const Rgb bare = At(shot, 270, 880);
     EXPECT_TRUE(bare.r > 120 && bare.g > 120 && bare.b > 120) << Show(bare);
+    // UI batched by texture keeps what overlaps in order: the red cover drawn after the text hides
+    // its left half, the right half shows on the black panel.
+    const auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    EXPECT_EQ(Count(shot, 25, 25, 265, 115, white), 0);
+    EXPECT_EQ(Count(shot, 25, 25, 265, 115, [](Rgb c) { return Near(c, Rgb{255, 0, 0}, 3); }), 240 * 90);
+    EXPECT_GT(Count(shot, 275, 25, 515, 115, white), 1000);
+    ExpectColor(shot, 70, 155, Rgb{0, 255, 0}, 3);
 }
 
 // --- the stage --------------------------------------------------------------------------------------------
