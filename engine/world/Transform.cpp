@@ -42,41 +42,53 @@ glm::vec3 Transform::ToEuler(glm::quat q) {
     return deg;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+glm::mat4 Transform::Local(const Transform& t) {
+    return glm::translate(glm::mat4(1.0f), t.localPosition_) * glm::mat4_cast(t.localRotation_) *
+           glm::scale(glm::mat4(1.0f), t.localScale_);
 }
 
-glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::MarkStale() {
+    stale_ = true;
+    for (Transform* c : children_)
+        if (!c->stale_) c->MarkStale();
+}
+
+void Transform::Refresh() const {
+    // A fresh transform's ancestors are all fresh, so this climbs only as far as the chain is stale.
+    if (parent_) {
+        const glm::mat4& parentWorld = parent_->World();
+        world_ = parentWorld * Local(*this);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+    } else {
+        world_ = Local(*this);
+        worldRotation_ = localRotation_;
+    }
+    stale_ = false;
 }
 
 void Transform::SetPosition(glm::vec3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    Moved();
 }
 
 void Transform::SetRotation(glm::quat world) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    Moved();
 }
 
 glm::vec3 Transform::lossyScale() const {
-    glm::mat4 m = localToWorldMatrix();
+    const glm::mat4& m = World();
     glm::mat3 rs(m);
     glm::mat3 unrot = glm::mat3_cast(glm::inverse(rotation())) * rs;
     return {unrot[0][0], unrot[1][1], unrot[2][2]};
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    return glm::vec3(World() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+    return glm::vec3(glm::inverse(World()) * glm::vec4(world, 1.0f));
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -163,6 +175,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         go.scene_ = nullptr;
     }
     parent_ = parent;
+    MarkStale();
     if (parent_) {
         parent_->children_.push_back(this);
     } else if (!go.IsTemplate()) {
@@ -176,6 +189,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : 0;
+        Moved();
     }
     engine.Reparented(go);
 }

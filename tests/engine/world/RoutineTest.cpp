@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -274,6 +275,38 @@ TEST_F(RoutineTest, InlineWaitsWhosePredicatesOwnMemoryResumeOnceAndFreeItOnce) 
     EXPECT_EQ(engine().RoutineCount(), 0u);
     // Only the test's own hold is left: every copy the waits made is gone.
     EXPECT_EQ(flag.use_count(), 1);
+}
+
+// Frames of every size, up to beyond the largest block the frame cache keeps, made and freed by
+// nested awaits frame after frame.
+eng::Routine Big(int* sum) {
+    std::array<int, 2048> values{};
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i);
+    co_await eng::NextFrame{};
+    *sum += values[values.size() - 1];
+}
+
+eng::Routine Small(int* sum) {
+    co_await eng::NextFrame{};
+    *sum += 1;
+}
+
+eng::Routine AwaitsEveryFrame(int* sum, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        co_await Small(sum);
+        co_await Big(sum);
+    }
+}
+
+TEST_F(RoutineTest, NestedRoutinesOfEverySizeResumeTheirCallerFrameAfterFrame) {
+    int sum = 0;
+    eng::Component* owner = Owner();
+    for (int i = 0; i < 4; ++i) owner->StartRoutine(AwaitsEveryFrame(&sum, 50));
+    Step(99);
+    EXPECT_EQ(engine().RoutineCount(), 4u);
+    Step();
+    EXPECT_EQ(sum, 4 * 50 * (1 + 2047));
+    EXPECT_EQ(engine().RoutineCount(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "tests/support/EngineFixture.h"
 
@@ -85,6 +89,81 @@ TEST_F(TransformTest, ReparentUnderInactiveParentDeactivatesInHierarchy) {
     go->transform().SetParent(&off->transform());
     EXPECT_FALSE(go->activeInHierarchy());
     EXPECT_EQ(j.lines, std::vector<std::string>{"go.OnDisable"});
+}
+
+// World values are cached once read; every change above a leaf, made after a read, shows in the
+// leaf's next read, as the parent chain computed afresh gives it.
+glm::mat4 ChainWorld(const eng::Transform& t) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                      glm::scale(glm::mat4(1.0f), t.localScale());
+    return t.parent() ? ChainWorld(*t.parent()) * local : local;
+}
+glm::quat ChainRotation(const eng::Transform& t) {
+    return t.parent() ? ChainRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+
+TEST_F(TransformTest, CachedWorldValuesFollowEveryChangeAboveThem) {
+    using eng::Transform;
+    const struct {
+        const char* what;
+        std::function<void(Transform& root, Transform& mid, Transform& other)> change;
+    } cases[] = {
+        {"root local position",
+         [](Transform& r, Transform&, Transform&) {
+             r.SetLocalPosition(r.localPosition() + glm::vec3(1, 0, 0));
+         }},
+        {"root local rotation",
+         [](Transform& r, Transform&, Transform&) {
+             r.SetLocalEulerAngles(r.localEulerAngles() + glm::vec3(0, 30, 0));
+         }},
+        {"root local scale",
+         [](Transform& r, Transform&, Transform&) { r.SetLocalScale(r.localScale() * 1.5f); }},
+        {"middle world position",
+         [](Transform&, Transform& m, Transform&) {
+             m.Translate({0, 2, 0});
+         }},
+        {"middle world rotation",
+         [](Transform&, Transform& m, Transform&) {
+             m.SetEulerAngles(m.eulerAngles() + glm::vec3(15, 0, 0));
+         }},
+        {"middle to another parent, local kept",
+         [](Transform&, Transform& m, Transform& o) { m.SetParent(m.parent() == &o ? nullptr : &o, false); }},
+        {"middle to another parent, world kept, then that parent moved",
+         [](Transform&, Transform& m, Transform& o) {
+             if (m.parent() != &o) m.SetParent(&o, true);
+             o.SetLocalRotation(o.localRotation() * glm::angleAxis(0.5f, glm::vec3(0, 0, 1)));
+         }},
+        {"the root under another parent",
+         [](Transform& r, Transform&, Transform& o) { r.SetParent(r.parent() ? nullptr : &o, false); }},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        Transform& other = engine().CreateObject("other")->transform();
+        other.SetLocalPosition({5, 0, 0});
+        other.SetLocalEulerAngles({0, 0, 90});
+        Transform& root = engine().CreateObject("root")->transform();
+        root.SetLocalPosition({1, 2, 3});
+        root.SetLocalEulerAngles({10, 20, 30});
+        root.SetLocalScale(glm::vec3(2));
+        Transform& mid = engine().CreateObject("mid", &root)->transform();
+        mid.SetLocalPosition({0, 1, 0});
+        mid.SetLocalEulerAngles({0, 45, 0});
+        Transform& leaf = engine().CreateObject("leaf", &mid)->transform();
+        leaf.SetLocalPosition({0, 0, 1});
+        // Twice: the second change comes after the cache was filled again.
+        for (int round = 0; round < 2; ++round) {
+            glm::vec3 before = leaf.position();
+            (void)leaf.rotation();
+            tc.change(root, mid, other);
+            EXPECT_FALSE(Near(leaf.position(), before, 1e-3f))
+                << "round " << round << ": the leaf did not move";
+            EXPECT_TRUE(Near(leaf.position(), glm::vec3(ChainWorld(leaf)[3])));
+            EXPECT_NEAR(std::abs(glm::dot(leaf.rotation(), ChainRotation(leaf))), 1.0f, 1e-5f);
+            const glm::mat4 world = leaf.localToWorldMatrix(), chain = ChainWorld(leaf);
+            for (int c = 0; c < 4; ++c) EXPECT_TRUE(Near(glm::vec3(world[c]), glm::vec3(chain[c])));
+            EXPECT_TRUE(Near(leaf.InverseTransformPoint(leaf.TransformPoint({1, 2, 3})), {1, 2, 3}));
+        }
+    }
 }
 
 }  // namespace
