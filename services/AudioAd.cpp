@@ -33,25 +33,14 @@ State& St() {
     return s;
 }
 
-eng::Routine AfterRealSeconds(double seconds, std::function<void()> work) {
-    co_await eng::WaitForSecondsRealtime{static_cast<float>(seconds)};
-    work();
-}
-
 // Hands `work` to the main thread (next frame, or after the answer delay); dropped after a reset.
 void OnMain(std::function<void()> work) {
-    eng::Engine* engine = eng::Engine::Current();
-    if (!engine) return;
     const uint64_t epoch = St().epoch;
-    const double delay = St().delay;
-    auto guarded = [epoch, work = std::move(work)] {
-        if (St().epoch == epoch) work();
-    };
-    engine->Post([delay, guarded = std::move(guarded)]() mutable {
-        if (delay <= 0) return guarded();
-        if (eng::Engine* e = eng::Engine::Current())
-            e->StartTask(AfterRealSeconds(delay, std::move(guarded)));
-    });
+    PostToMain(
+        [epoch, work = std::move(work)] {
+            if (St().epoch == epoch) work();
+        },
+        St().delay);
 }
 
 std::string ObjectName(const eng::Component* c) {

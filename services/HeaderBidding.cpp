@@ -22,11 +22,6 @@ State& St() {
     return s;
 }
 
-eng::Routine AfterRealSeconds(double seconds, std::function<void()> work) {
-    co_await eng::WaitForSecondsRealtime{static_cast<float>(seconds)};
-    work();
-}
-
 }  // namespace
 
 nlohmann::json BidResponse::GetResponse() const {
@@ -89,14 +84,7 @@ void BidRequest::LoadAd() {
                 failure(BidError{request, 1, "No bid"});
             }
         };
-        const double delay = St().delay;
-        if (delay <= 0) {
-            engine->Post(deliver);
-            return;
-        }
-        engine->Post([delay, deliver] {
-            if (eng::Engine* e = eng::Engine::Current()) e->StartTask(AfterRealSeconds(delay, deliver));
-        });
+        PostToMain(deliver, St().delay);
     });
 }
 

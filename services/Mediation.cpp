@@ -126,29 +126,15 @@ MediationErrorInfo ErrorInfo(int32_t code) {
     return e;
 }
 
-eng::Routine AfterRealSeconds(double seconds, std::function<void()> work) {
-    co_await eng::WaitForSecondsRealtime{static_cast<float>(seconds)};
-    work();
-}
-
 // Hands `work` to the main thread: next frame, or after the answer delay. Dropped when the process is
 // reset in between or no engine exists.
 void OnMain(std::function<void()> work, bool delayed) {
-    eng::Engine* engine = eng::Engine::Current();
-    if (!engine) return;
     const uint64_t epoch = St().epoch;
-    const double delay = delayed ? St().delay : 0;
-    auto guarded = [epoch, work = std::move(work)] {
-        if (St().epoch == epoch) work();
-    };
-    if (delay <= 0) {
-        engine->Post(std::move(guarded));
-        return;
-    }
-    engine->Post([delay, guarded = std::move(guarded)]() mutable {
-        if (eng::Engine* e = eng::Engine::Current())
-            e->StartTask(AfterRealSeconds(delay, std::move(guarded)));
-    });
+    PostToMain(
+        [epoch, work = std::move(work)] {
+            if (St().epoch == epoch) work();
+        },
+        delayed ? St().delay : 0);
 }
 
 // A load's answer: "Loaded", or a failure given by an error-code name or by a number (any code, named

@@ -22,11 +22,6 @@ State& St() {
     return s;
 }
 
-eng::Routine AfterRealSeconds(double seconds, std::function<void()> work) {
-    co_await eng::WaitForSecondsRealtime{static_cast<float>(seconds)};
-    work();
-}
-
 }  // namespace
 
 void MediationSdk::SetHasUserConsent(bool consent) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Journal.h"
 #include "engine/core/JsonRead.h"
+#include "engine/world/Engine.h"
 #include "services/Analytics.h"
 #include "services/AndroidBridge.h"
 #include "services/Attribution.h"
@@ -251,6 +252,20 @@ void StandIns::ResetAll() {
     dropped.clear();
     for (const auto& row : kSdks)
         if (row.reset) row.reset();
+}
+
+eng::Routine AfterRealSeconds(double seconds, std::function<void()> work) {
+    co_await eng::WaitForSecondsRealtime{static_cast<float>(seconds)};
+    work();
+}
+
+void PostToMain(std::function<void()> work, double delay) {
+    eng::Engine* engine = eng::Engine::Current();
+    if (!engine) return;
+    if (delay <= 0) return engine->Post(std::move(work));
+    engine->Post([delay, work = std::move(work)]() mutable {
+        if (eng::Engine* e = eng::Engine::Current()) e->StartTask(AfterRealSeconds(delay, std::move(work)));
+    });
 }
 
 }  // namespace svc

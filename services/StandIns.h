@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/world/Routine.h"
+
 // The common layer of the outside-SDK stand-ins: their names, one journal format, scripted answers and
 // one reset of all their state.
 //
@@ -70,6 +72,12 @@ void RecordCall(Sdk sdk, std::string_view call, nlohmann::json fields = nullptr)
 void RecordAnswer(Sdk sdk, std::string_view call, nlohmann::json fields = nullptr);
 // {"event": event, ...fields}
 void RecordEvent(Sdk sdk, std::string_view event, nlohmann::json fields = nullptr);
+
+// A routine that runs `work` after `seconds` of real time (it goes on at time scale 0).
+eng::Routine AfterRealSeconds(double seconds, std::function<void()> work);
+// Hands `work` to the main thread: the engine's queue runs it next frame, after `delay` real seconds
+// more when delay > 0. Dropped when no engine exists.
+void PostToMain(std::function<void()> work, double delay);
 
 // An answer as scripted: usually a name ("Available", "LaunchFailed"); an operation may accept objects.
 using Answer = nlohmann::json;
