@@ -1,7 +1,10 @@
 #pragma once
 #include <concepts>
+#include <cstddef>
+#include <new>
 #include <string>
 
+#include "engine/core/BlockCache.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/world/Routine.h"
@@ -24,6 +27,19 @@ class Collider;
 class Component : public Object {
 public:
     ~Component() override;
+
+    // Components come from the block cache: those made one after another (the transforms of objects made
+    // in a row, a pool's instances) lie side by side, so a frame's walk over them touches few cache lines.
+    // The virtual destructor hands the real size back. A kind aligned beyond what plain new gives comes from
+    // the heap.
+    static void* operator new(std::size_t size) { return blocks::Allocate(size); }
+    static void operator delete(void* component, std::size_t size) noexcept { blocks::Free(component, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* component, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(component, size, align);
+    }
 
     GameObject& gameObject() const { return *gameObject_; }
     // The object's transform: one load, no call.

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,10 @@
 namespace {
 
 namespace blocks = eng::blocks;
+
+std::uintptr_t Address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 TEST(BlockCacheTest, AFreedBlockServesTheNextRequestOfItsClass) {
     void* a = blocks::Allocate(100);
@@ -40,7 +47,39 @@ TEST(BlockCacheTest, LargeBlocksAndNullPassThrough) {
     blocks::Free(zero, 0);
 }
 
-TEST(BlockCacheTest, ABurstBeyondWhatIsKeptIsFreedAndEachThreadKeepsItsOwn) {
+// Every class, at its smallest and largest size: blocks are aligned, hold all that was asked for
+// without touching a neighbour, lie one after another, and come back for reuse.
+TEST(BlockCacheTest, EveryClassIsAlignedCarvedInOrderAndReused) {
+    constexpr int kRun = 40;
+    for (std::size_t top = 64; top <= 2048; top += 64) {
+        for (std::size_t size : {top - 63, top}) {
+            SCOPED_TRACE(size);
+            std::vector<unsigned char*> run;
+            for (int i = 0; i < kRun; ++i) {
+                auto* p = static_cast<unsigned char*>(blocks::Allocate(size));
+                EXPECT_EQ(Address(p) % 64, 0u);
+                std::memset(p, i, size);
+                run.push_back(p);
+            }
+            int adjacent = 0;
+            for (int i = 1; i < kRun; ++i) {
+                EXPECT_EQ(run[i - 1][size - 1], static_cast<unsigned char>(i - 1));
+                EXPECT_EQ(run[i - 1][0], static_cast<unsigned char>(i - 1));
+                // Carved in order, or served back in the reverse order they were freed in.
+                const std::uintptr_t d = std::max(Address(run[i]), Address(run[i - 1])) -
+                                         std::min(Address(run[i]), Address(run[i - 1]));
+                if (d >= top && d <= top + 64) ++adjacent;  // a poisoned gap may follow each block
+            }
+            // Only a chunk's end (and blocks freed earlier in this process) break the run.
+            EXPECT_GE(adjacent, kRun - 6);
+            for (unsigned char* p : run) blocks::Free(p, size);
+            EXPECT_EQ(blocks::Allocate(size), run.back());
+            blocks::Free(run.back(), size);
+        }
+    }
+}
+
+TEST(BlockCacheTest, ABurstBeyondWhatIsKeptServesOtherThreads) {
     std::set<void*> made;
     for (int i = 0; i < 3000; ++i) made.insert(blocks::Allocate(200));
     EXPECT_EQ(made.size(), 3000u);
@@ -52,20 +91,57 @@ TEST(BlockCacheTest, ABurstBeyondWhatIsKeptIsFreedAndEachThreadKeepsItsOwn) {
         other = blocks::Allocate(200);
         blocks::Free(other, 200);
     }).join();
-    EXPECT_NE(other, mine);  // the worker had no kept block of its own
+    // The worker had no kept block of its own: it took one of those beyond this thread's limit.
+    EXPECT_TRUE(made.count(other));
+    EXPECT_NE(other, mine);
     EXPECT_EQ(blocks::Allocate(200), mine);
     blocks::Free(mine, 200);
 }
 
+TEST(BlockCacheTest, BlocksFreedOnAnotherThreadOrLeftByAnEndedOneAreReused) {
+    // Made on a worker, freed here: it joins this thread's lists.
+    void* fromWorker = nullptr;
+    std::thread([&] { fromWorker = blocks::Allocate(700); }).join();
+    std::memset(fromWorker, 3, 700);
+    blocks::Free(fromWorker, 700);
+    EXPECT_EQ(blocks::Allocate(700), fromWorker);
+    // Made here, freed on a worker that then ends.
+    std::thread([&] { blocks::Free(fromWorker, 700); }).join();
+
+    // Threads one after another, each making a block: an ended thread's kept and never-carved blocks
+    // serve the next, so they all share one chunk instead of one each.
+    std::vector<std::uintptr_t> seen;
+    for (int i = 0; i < 20; ++i) {
+        std::thread([&] {
+            void* p = blocks::Allocate(1000);
+            std::memset(p, 4, 1000);
+            seen.push_back(Address(p));
+            if (i % 2) blocks::Free(p, 1000);  // the others stay made, and are freed here
+        }).join();
+    }
+    const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
+    EXPECT_LT(*high - *low, 64u * 1024);
+    for (std::size_t i = 0; i < seen.size(); i += 2) blocks::Free(reinterpret_cast<void*>(seen[i]), 1000);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
-TEST(BlockCacheDeathTest, UsingAKeptBlockIsStillReported) {
-    EXPECT_DEATH(
-        {
-            auto* p = static_cast<volatile char*>(blocks::Allocate(96));
-            blocks::Free(const_cast<char*>(p), 96);
-            p[3] = 7;
-        },
-        "use-after-poison");
+TEST(BlockCacheDeathTest, UsesOutsideALiveBlockAreStillReported) {
+    struct Case {
+        const char* what;
+        std::ptrdiff_t at;  // offset into a block of 96 bytes (of the 128-byte class)
+        bool freed;
+    };
+    for (const Case& c : {Case{"after free", 3, true}, Case{"past the size asked for", 96, false},
+                          Case{"past the class", 128, false}, Case{"before the block", -1, false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                auto* p = static_cast<volatile char*>(blocks::Allocate(96));
+                if (c.freed) blocks::Free(const_cast<char*>(p), 96);
+                p[c.at] = 7;
+            },
+            "use-after-poison");
+    }
 }
 #endif
 
