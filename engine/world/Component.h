@@ -38,7 +38,7 @@ public:
         return ::operator new(size, align);
     }
     static void operator delete(void* component, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(component, size, align);
+        ::operator delete(component, align);
     }
 
     GameObject& gameObject() const { return *gameObject_; }
