@@ -30,28 +30,34 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aMvp;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in mat3 aNormalMatrix;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uLit;
+out vec3 vLight;
 out vec2 vUv;
 flat out vec4 vColor;
 void main() {
     gl_Position = aMvp * vec4(aPosition, 1.0);
-    vNormal = aNormalMatrix * aNormal;
+    // Lit at the vertices: flat faces get the same light as per pixel, and the rasteriser, which does
+    // most of a frame's work, only interpolates it.
+    vLight = vec3(1.0);
+    if (uLit == 1) {
+        float diffuse = max(dot(normalize(aNormalMatrix * aNormal), uLightDir), 0.0);
+        vLight = uAmbient + uLightColor * diffuse;
+    }
     vUv = vec2(aUv.x, 1.0 - aUv.y);
     vColor = aColor;
 }
 )";
 
 const char* kLitFragment = R"(
-in vec3 vNormal;
+in vec3 vLight;
 in vec2 vUv;
 flat in vec4 vColor;
 #ifdef TEXTURED
 uniform sampler2D uTexture;
 #endif
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uLit;
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -59,12 +65,7 @@ void main() {
 #else
     vec4 base = vColor;
 #endif
-    vec3 rgb = base.rgb;
-    if (uLit == 1) {
-        float diffuse = max(dot(normalize(vNormal), uLightDir), 0.0);
-        rgb = base.rgb * (uAmbient + uLightColor * diffuse);
-    }
-    fragColor = vec4(rgb, base.a);
+    fragColor = vec4(base.rgb * vLight, base.a);
 }
 )";
 
