@@ -90,13 +90,17 @@ Bounds Collider::UpdateWorldShape(WorldShape& out, ShapeCache& cache) const {
     const bool same = cache.valid && cache.root == root && cache.center == center && cache.fields == fields &&
                       std::equal(std::begin(basis), std::end(basis), std::begin(cache.basis));
     if (same) {
-        out.center = root ? t.localPosition() + cache.offset : glm::vec3(m * glm::vec4(center, 1.0f));
+        // From locals: reading back what was just stored, in pieces, stalls the load.
+        const glm::vec3 c = root ? t.localPosition() + cache.offset : glm::vec3(m * glm::vec4(center, 1.0f));
+        out.center = c;
         if (kind_ == ColliderShape::Capsule) {
-            out.p0 = out.center - cache.core;
-            out.p1 = out.center + cache.core;
+            const glm::vec3 core = cache.core;
+            out.p0 = c - core;
+            out.p1 = c + core;
             return out.bounds();
         }
-        return {out.center - cache.reach, out.center + cache.reach};
+        const glm::vec3 reach = cache.reach;
+        return {c - reach, c + reach};
     }
     out = WorldShape{};
     out.kind = kind_;

@@ -18,34 +18,28 @@ constexpr float kTiny = 1e-12f;
 
 constexpr uint8_t kTrigger = 1;  // the collider is a trigger
 constexpr uint8_t kHandler = 2;  // its object has a component that handles trigger contacts
-constexpr uint8_t kLarge = 4;    // it covers too many cells to enter the grid
+constexpr uint8_t kLarge = 4;    // it is too large to enter the grid
 
 // The pairs a collider can make by its flags: a contact needs a trigger and a handler between the two.
 // 0: trigger with a handler (pairs with every group); 1: trigger, no handler (with 0 and 2); 2: handler,
-// no trigger (with 0 and 1); 3: neither (with 0 only). The grid keeps each cell's colliders by group, so
-// a pair that can never be a contact is never looked at.
+// no trigger (with 0 and 1); 3: neither (with 0 only). A pair that can never be a contact is never
+// looked at.
 uint8_t Group(uint8_t flags) {
     const bool trigger = flags & kTrigger, handler = flags & kHandler;
     return trigger ? (handler ? 0 : 1) : (handler ? 2 : 3);
 }
+// As a bit per pair of groups (bit 4 * ga + gb), tested before any bounds.
+constexpr uint16_t kPairable = 0b0001'0011'0101'1111;
 bool CanPair(uint8_t ga, uint8_t gb) {
-    return ga == 0 || gb == 0 || (ga == 1 && gb == 2) || (ga == 2 && gb == 1);
+    return (kPairable >> (4 * ga + gb)) & 1;
 }
 
-// A collider covering more cells than this is tested against every other instead.
-constexpr int64_t kMaxCells = 16;
-// The grid's cells are this many times the median collider size along the grid's axes.
-constexpr float kCellsPerSize = 3.0f;
-
-// The cell of a coordinate; far coordinates clamp (the cell is only a hint, the bounds decide).
-int32_t CellOf(float v, float cell) {
-    const float q = std::floor(v / cell);
-    return static_cast<int32_t>(std::clamp(q, -1.0e9f, 1.0e9f));
-}
-
-uint32_t CellHash(int32_t x, int32_t y) {
-    return static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
-}
+// A collider larger than this many times the median size along the grid's axes is tested against
+// every other instead of entering the grid.
+constexpr float kLargeRatio = 3.0f;
+// The grid has at most this many cells per collider in it (plus a few): a wider spread makes the
+// cells larger.
+constexpr double kCellsPerCollider = 4.0;
 
 bool BoundsOverlap(const float* amin, const float* amax, const float* bmin, const float* bmax) {
     // The three axes as one largest gap and one branch: which side a candidate lies on is a coin toss,
@@ -445,110 +439,142 @@ void Physics::UpdateShapes() {
 }
 
 void Physics::BuildGrid() {
-    cells_.clear();
     large_.clear();
-    sortedCells_.clear();
-    bucketEnd_.clear();
+    byCell_.clear();
+    byCellCell_.clear();
+    cellEnd_.clear();
+    gridWidth_ = 0;
     if (proxies_.size() < 2) return;
     const int u = gridAxis_[0], v = gridAxis_[1];
-    // Cells a few times the size of a typical collider (the median of at most 63 spread over the list,
-    // so a floor or a dust of points does not decide): most colliders then cover one to four cells.
+    auto extent = [u, v](const Proxy& p) { return std::max(p.max[u] - p.min[u], p.max[v] - p.min[v]); };
+    // Each collider enters the one cell of its lowest corner, and a cell is at least as wide as every
+    // collider in the grid, so two that overlap lie in the same or in neighbouring cells. Colliders
+    // much larger than a typical one (the median of at most 63 spread over the list, so a floor or a
+    // dust of points does not decide) are left out, so that they do not make every cell large.
     sizes_.clear();
     const size_t stride = proxies_.size() / 63 + 1;
-    for (size_t i = 0; i < proxies_.size(); i += stride) {
-        const Proxy& p = proxies_[i];
-        sizes_.push_back(std::max(p.max[u] - p.min[u], p.max[v] - p.min[v]));
-    }
+    for (size_t i = 0; i < proxies_.size(); i += stride) sizes_.push_back(extent(proxies_[i]));
     auto mid = sizes_.begin() + static_cast<std::ptrdiff_t>(sizes_.size() / 2);
     std::nth_element(sizes_.begin(), mid, sizes_.end());
-    cellSize_ = kCellsPerSize * *mid;
-    if (!std::isfinite(cellSize_)) cellSize_ = 1.0f;  // most colliders span everything: all go large
-    cellSize_ = std::max(cellSize_, 1e-3f);           // points: cells of a thousandth of a unit
-    size_t perGroup[4] = {0, 0, 0, 0};  // cells covered by the colliders that enter the grid, by group
+    const float limit = kLargeRatio * *mid;
+    float widest = 0.0f;
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
-        p.cell[0] = CellOf(p.min[u], cellSize_);
-        p.cell[1] = CellOf(p.min[v], cellSize_);
-        p.cell[2] = CellOf(p.max[u], cellSize_);
-        p.cell[3] = CellOf(p.max[v], cellSize_);
-        const int64_t covered = (int64_t{p.cell[2]} - p.cell[0] + 1) * (int64_t{p.cell[3]} - p.cell[1] + 1);
-        if (covered > kMaxCells) {
+        const float e = extent(p);
+        if (!(e <= limit)) {  // also a span too wide for a float
             p.flags |= kLarge;
             large_.push_back(i);
-        } else {
-            perGroup[p.group] += static_cast<size_t>(covered);
+            continue;
         }
+        widest = std::max(widest, e);
+        lo[0] = std::min(lo[0], p.min[u]);
+        lo[1] = std::min(lo[1], p.min[v]);
+        hi[0] = std::max(hi[0], p.min[u]);
+        hi[1] = std::max(hi[1], p.min[v]);
     }
-    const size_t total = perGroup[0] + perGroup[1] + perGroup[2] + perGroup[3];
+    const size_t inGrid = proxies_.size() - large_.size();
+    if (inGrid == 0) return;
+    // The grid's window is where most colliders lie: the sample's corners with the outermost
+    // sixteenth on each side left out, and room to spare. A few colliders far away then do not make
+    // every cell huge: those outside the window join its border cells, which keeps neighbours
+    // neighbours. In doubles: the spread of float coordinates always fits.
+    double from[2] = {lo[0], lo[1]}, to[2] = {hi[0], hi[1]};
+    for (int a = 0; a < 2; ++a) corners_[a].clear();
+    for (size_t i = 0; i < proxies_.size(); i += stride) {
+        const Proxy& p = proxies_[i];
+        if (p.flags & kLarge) continue;
+        corners_[0].push_back(p.min[u]);
+        corners_[1].push_back(p.min[v]);
+    }
+    for (int a = 0; a < 2; ++a) {
+        std::vector<float>& c = corners_[a];
+        if (c.size() < 2) continue;
+        const auto trim = static_cast<std::ptrdiff_t>(c.size() / 16);
+        std::nth_element(c.begin(), c.begin() + trim, c.end());
+        const double first = c[static_cast<size_t>(trim)];
+        std::nth_element(c.begin(), c.end() - 1 - trim, c.end());
+        const double last = *(c.end() - 1 - trim);
+        const double room = 0.25 * (last - first) + 2.0 * widest;
+        from[a] = std::max(from[a], first - room);
+        to[a] = std::min(to[a], last + room);
+    }
+    // A hundredth to spare keeps rounding from putting two neighbours two cells apart.
+    const double span[2] = {to[0] - from[0], to[1] - from[1]};
+    double cell = std::max(1.01 * widest, 1e-3);
+    const double most = kCellsPerCollider * static_cast<double>(inGrid) + 64.0;
+    auto cells = [&](double c) { return (std::floor(span[0] / c) + 1.0) * (std::floor(span[1] / c) + 1.0); };
+    if (cells(cell) > most)
+        cell = std::max({cell, std::sqrt(span[0] * span[1] / most), span[0] / most, span[1] / most});
+    while (cells(cell) > most) cell *= 1.25;
+    const auto columns = static_cast<uint32_t>(std::floor(span[0] / cell)) + 1;
+    const auto rows = static_cast<uint32_t>(std::floor(span[1] / cell)) + 1;
+    // An empty cell ends every row and an empty row tops the grid, so that the neighbours of an edge
+    // cell need no special case.
+    gridWidth_ = columns + 1;
+    const size_t total = static_cast<size_t>(gridWidth_) * (rows + 1);
     // Grown with plenty to spare, so that a steady scene whose count wavers allocates nothing.
-    if (cells_.capacity() < total) cells_.reserve(2 * total);
-    if (sortedCells_.capacity() < total) sortedCells_.reserve(2 * total);
-    // The cells group after group, so that the stable sort below keeps each bucket in group order.
-    cells_.resize(total);
-    size_t next[4] = {0, perGroup[0], perGroup[0] + perGroup[1], perGroup[0] + perGroup[1] + perGroup[2]};
+    if (cellEnd_.capacity() < total) cellEnd_.reserve(2 * total);
+    cellEnd_.assign(total, 0);
+    if (cellOf_.capacity() < proxies_.size()) cellOf_.reserve(2 * proxies_.size());
+    cellOf_.resize(proxies_.size());
+    const double scale = 1.0 / cell;
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (p.flags & kLarge) continue;
-        size_t& at = next[p.group];
-        for (int32_t y = p.cell[1]; y <= p.cell[3]; ++y)
-            for (int32_t x = p.cell[0]; x <= p.cell[2]; ++x)
-                cells_[at++] = {x, y, p.cell[0], p.cell[1], i, 0, p.group};
+        const auto x = static_cast<uint32_t>(
+            std::clamp((p.min[u] - from[0]) * scale, 0.0, static_cast<double>(columns - 1)));
+        const auto y = static_cast<uint32_t>(
+            std::clamp((p.min[v] - from[1]) * scale, 0.0, static_cast<double>(rows - 1)));
+        cellOf_[i] = y * gridWidth_ + x;
+        ++cellEnd_[cellOf_[i]];
     }
-    // A counting sort by bucket (a hash of the cell, about one cell a bucket).
-    size_t buckets = 16;
-    while (buckets < cells_.size()) buckets *= 2;
-    const uint32_t mask = static_cast<uint32_t>(buckets - 1);
-    if (bucketEnd_.capacity() < buckets) bucketEnd_.reserve(2 * buckets);
-    bucketEnd_.assign(buckets, 0);
-    for (CellEntry& c : cells_) {
-        c.bucket = CellHash(c.x, c.y) & mask;
-        ++bucketEnd_[c.bucket];
-    }
+    // A counting sort by cell: each cell keeps the proxies in slot order.
     uint32_t at = 0;
-    for (uint32_t& b : bucketEnd_) {
-        const uint32_t count = b;
-        b = at;  // the bucket's start, until the scatter below moves it to its end
+    for (uint32_t& c : cellEnd_) {
+        const uint32_t count = c;
+        c = at;  // the cell's start, until the scatter below moves it to its end
         at += count;
     }
-    sortedCells_.resize(cells_.size());
-    for (const CellEntry& c : cells_) sortedCells_[bucketEnd_[c.bucket]++] = c;
+    if (byCell_.capacity() < inGrid) byCell_.reserve(2 * inGrid);
+    if (byCellCell_.capacity() < inGrid) byCellCell_.reserve(2 * inGrid);
+    byCell_.resize(inGrid);
+    byCellCell_.resize(inGrid);
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.flags & kLarge) continue;
+        const uint32_t k = cellEnd_[cellOf_[i]]++;
+        byCell_[k] = p;
+        byCellCell_[k] = cellOf_[i];
+    }
 }
 
 void Physics::FindPairs() {
     current_.clear();
     swept_ = false;
     const Proxy* proxies = proxies_.data();
-    const CellEntry* cells = sortedCells_.data();
-    // A pair of two small colliders is met in every cell both cover; it counts in the first of those
-    // (the lowest cell of the overlap of their ranges).
-    auto meet = [&](const CellEntry& ca, const CellEntry& cb) {
-        if (ca.x != cb.x || ca.y != cb.y) return;  // two cells in one bucket
-        if (ca.x != std::max(ca.x0, cb.x0) || ca.y != std::max(ca.y0, cb.y0)) return;
-        const Proxy& a = proxies[ca.proxy];
-        const Proxy& b = proxies[cb.proxy];
-        if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
+    auto meet = [&](const Proxy& a, const Proxy& b) {
+        if (CanPair(a.group, b.group) && BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
     };
-    uint32_t begin = 0;
-    for (const uint32_t end : bucketEnd_) {
-        // In group order: group 0 pairs with every later entry, group 1 with group 2; the rest make no
-        // pair among themselves.
-        for (uint32_t i = begin; i < end && cells[i].group <= 1; ++i) {
-            if (cells[i].group == 0) {
-                for (uint32_t j = i + 1; j < end; ++j) meet(cells[i], cells[j]);
-            } else {
-                for (uint32_t j = i + 1; j < end && cells[j].group <= 2; ++j)
-                    if (cells[j].group == 2) meet(cells[i], cells[j]);
-            }
-        }
-        begin = end;
+    // Each pair of the grid once: a proxy meets the later ones of its own cell and those of the cell
+    // after it, which lie next to each other in byCell_, and those of the three cells above, likewise.
+    const Proxy* cells = byCell_.data();
+    const uint32_t* end = cellEnd_.data();
+    const uint32_t w = gridWidth_;
+    for (uint32_t i = 0; i < byCell_.size(); ++i) {
+        const Proxy& a = cells[i];
+        const uint32_t c = byCellCell_[i];
+        for (uint32_t j = i + 1, last = end[c + 1]; j < last; ++j) meet(a, cells[j]);
+        for (uint32_t j = end[c + w - 2], last = end[c + w + 1]; j < last; ++j) meet(a, cells[j]);
     }
     // Large colliders against every other (a pair of two large ones once).
     for (uint32_t i : large_) {
         const Proxy& a = proxies[i];
         for (uint32_t j = 0; j < proxies_.size(); ++j) {
             const Proxy& b = proxies[j];
-            if (j == i || ((b.flags & kLarge) && j < i) || !CanPair(a.group, b.group)) continue;
-            if (BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
+            if (j == i || ((b.flags & kLarge) && j < i)) continue;
+            meet(a, b);
         }
     }
 }

@@ -27,8 +27,10 @@ struct RaycastHit {
 //     axes and extents, and only its centre moves (Collider::UpdateWorldShape);
 //   - candidate pairs come from a uniform grid over the two axes along which the colliders are spread
 //     most, made anew each pass (a counting sort of cells, so the cost grows with the number of
-//     colliders, not with the square of it); a collider that covers many cells (a floor, a wall) is
-//     instead tested against every other;
+//     colliders, not with the square of it): each collider enters the one cell of its lowest corner, a
+//     cell is as wide as the widest of them, and a collider meets those of its own and the neighbouring
+//     cells; a collider much larger than a typical one (a floor, a wall) is instead tested against
+//     every other;
 //   - a candidate is a contact when at least one of the two is a trigger (no rigidbody rule), the two
 //     belong to different objects, at least one of the two objects has a component that handles
 //     trigger contacts (Component::handlesTriggers, known from the component's kind when it was added:
@@ -94,22 +96,13 @@ private:
         bool placed = false;         // lastCenter holds a placement
         bool sweeping = false;       // this pass tests along `motion`
     };
-    // A collider taking part in this pass: its bounds with the slop (and its path, when swept), and the
-    // cells of the grid they cover, kept apart from the entries so that the pair search stays in cache.
+    // A collider taking part in this pass: its bounds with the slop (and its path, when swept), kept
+    // apart from the entries so that the pair search stays in cache.
     struct Proxy {
         float min[3], max[3];
-        int32_t cell[4];  // first and last cell along the grid's two axes: x0, y0, x1, y1
         uint32_t slot;
         uint8_t flags;  // trigger, handler, large
         uint8_t group;  // which pairs it can make: see Group() in the source
-    };
-    // One cell a proxy covers.
-    struct CellEntry {
-        int32_t x, y;    // the cell
-        int32_t x0, y0;  // the proxy's first cell
-        uint32_t proxy;
-        uint32_t bucket;
-        uint8_t group;  // the proxy's
     };
     // A contact pair: physicsIds (a < b), the colliders' object ids, and the moment of the frame at
     // which they met (0..1; 1 for pairs tested where they stand).
@@ -137,20 +130,22 @@ private:
     Engine& engine_;
     std::vector<Entry> entries_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<Proxy> proxies_;          // this pass, in slot order
-    std::vector<uint32_t> large_;         // proxies covering too many cells to enter the grid
-    std::vector<CellEntry> cells_;        // this pass, in proxy order
-    std::vector<CellEntry> sortedCells_;  // the same by bucket, each bucket in group order
-    std::vector<uint32_t> bucketEnd_;     // where each bucket ends in sortedCells_
-    std::vector<float> sizes_;            // scratch for the cell size
-    std::vector<Pair> previous_;          // pairs overlapping as of the last pass
-    std::vector<uint32_t> pairIndex_;     // previous_ by a hash of the pair: index + 1, 0 for none
+    std::vector<Proxy> proxies_;        // this pass, in slot order
+    std::vector<uint32_t> large_;       // proxies too large to enter the grid
+    std::vector<uint32_t> cellOf_;      // each proxy's cell (the large ones: none)
+    std::vector<uint32_t> cellEnd_;     // where each cell ends in byCell_
+    std::vector<Proxy> byCell_;         // the proxies that entered the grid, cell after cell
+    std::vector<uint32_t> byCellCell_;  // the cell of each of byCell_
+    std::vector<float> sizes_;          // scratch for the cell size
+    std::vector<float> corners_[2];     // scratch for the grid window
+    std::vector<Pair> previous_;        // pairs overlapping as of the last pass
+    std::vector<uint32_t> pairIndex_;   // previous_ by a hash of the pair: index + 1, 0 for none
     std::vector<Pair> current_;
     std::vector<Pair> fresh_;  // pairs that began in this pass, sorted
     std::vector<ObjectId> deliverTo_;
     int gridAxis_[2] = {0, 2};  // the grid's two axes: 0, 1, 2 = X, Y, Z
-    float cellSize_ = 1.0f;
-    bool swept_ = false;  // a pair of this pass was met on a swept path
+    uint32_t gridWidth_ = 0;    // cells in a row, with an empty one at its end
+    bool swept_ = false;        // a pair of this pass was met on a swept path
     uint64_t nextId_ = 1;
     size_t registeredCount_ = 0;
     bool dispatching_ = false;

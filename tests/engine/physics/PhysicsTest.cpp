@@ -301,6 +301,71 @@ TEST_F(PhysicsTest, ManyMovingCollidersMatchABruteForceCount) {
     }
 }
 
+TEST_F(PhysicsTest, PairsMatchAllPairsOnLinesLatticesPilesAndMixedSizes) {
+    // Layouts that put pairs on the grid's edges: colliders authored to touch exactly along a line
+    // (one row of cells) or on a lattice (every neighbour direction, diagonals included), a pile on one
+    // point, sizes on both sides of "much larger than a typical one", and a dense field with outliers
+    // far away on every side. Each is shifted a few times and checked against all-pairs.
+    struct Layout {
+        const char* name;
+        std::function<void()> build;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-6.0f, 6.0f);
+    const std::vector<Layout> layouts = {
+        {"line along X",
+         [&] {
+             for (int i = 0; i < 40; ++i) Box("B", vec3(float(i), 0, 0));
+         }},
+        {"line along Z, boxes and spheres",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 i % 2 ? Box("B", vec3(0, 0, float(i))) : Sphere("S", vec3(0, 0, float(i)), 0.5f);
+         }},
+        {"lattice",
+         [&] {
+             for (int x = 0; x < 10; ++x)
+                 for (int z = 0; z < 10; ++z) Box("B", vec3(float(x), 0, float(z)));
+         }},
+        {"pile",
+         [&] {
+             for (int i = 0; i < 20; ++i) Box("B", vec3(0.5f));
+         }},
+        {"mixed sizes",
+         [&] {
+             const float sizes[] = {1, 1, 1, 1, 1, 1, 0.5f, 2.9f, 3.0f, 3.1f, 3.5f, 10};
+             for (int i = 0; i < 120; ++i)
+                 Box("B", vec3(pos(rng), 0, pos(rng)),
+                     vec3(sizes[static_cast<size_t>(i) % std::size(sizes)]));
+         }},
+        {"outliers",
+         [&] {
+             for (int i = 0; i < 200; ++i) Box("B", vec3(pos(rng), 0, pos(rng)));
+             for (vec3 far : {vec3(1e5f, 0, 0), vec3(-1e5f, 0, 0), vec3(0, 0, 1e5f), vec3(0, 0, -1e5f)})
+                 for (int i = 0; i < 3; ++i) Box("Far", far + vec3(0.4f * float(i), 0, 0));
+         }},
+    };
+    for (const Layout& layout : layouts) {
+        ClearAll();
+        layout.build();
+        std::vector<Collider*> colliders;
+        for (auto& r : made_) {
+            Probe(r.Get());
+            colliders.push_back(r->GetComponent<Collider>());
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            Step();
+            size_t expected = 0;
+            for (size_t i = 0; i < colliders.size(); ++i)
+                for (size_t j = i + 1; j < colliders.size(); ++j)
+                    expected += Physics::Overlap(*colliders[i], *colliders[j]);
+            EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), expected)
+                << layout.name << ", frame " << frame;
+            for (Collider* c : colliders) c->transform().Translate(vec3(0.37f, 0, 0.21f));
+        }
+    }
+}
+
 TEST_F(PhysicsTest, ContactsAndTheirOrderMatchAllPairsOnAMixedField) {
     // A field of every kind of collider: turned and scaled, children of moving parents, a floor that
     // spans the field, a few far away, with and without trigger and handler. Every frame they move (now
