@@ -23,55 +23,10 @@ protected:
 };
 
 TEST_F(RunRoadTest, AStrongBoardCapturesGunsRunsToTheEndPanelAndTheNextStageIsClean) {
-    // Five level-20 bullets, one per column, and money to spare.
-    road_.Save(R"({"Money": 1000, "MaxLv": 20, "TileList": [
-        {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
-        {"isBullet": true, "BulletLv": 20}, {"isBullet": true, "BulletLv": 20},
-        {"isBullet": true, "BulletLv": 20}, {"isBullet": false, "BulletLv": 0},
-        {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0},
-        {"isBullet": false, "BulletLv": 0}, {"isBullet": false, "BulletLv": 0}]})");
-    const test::Played r = road_.Play({.script = R"(
-{"frame": 20, "tap": "ShotBtn"}
-{"frame": 150, "pointer": "up", "x": 300, "y": 480}
-{"frame": 151, "pointer": "down", "x": 300, "y": 480}
-{"frame": 225, "pointer": "move", "x": 300, "y": 480}
-{"frame": 300, "pointer": "up", "x": 300, "y": 480}
-{"frame": 301, "pointer": "down", "x": 300, "y": 480}
-{"frame": 375, "pointer": "move", "x": 300, "y": 480}
-{"frame": 450, "pointer": "up", "x": 300, "y": 480}
-{"frame": 451, "pointer": "down", "x": 300, "y": 480}
-{"frame": 525, "pointer": "move", "x": 300, "y": 480}
-{"frame": 600, "pointer": "up", "x": 300, "y": 480}
-{"frame": 601, "pointer": "down", "x": 300, "y": 480}
-{"frame": 675, "pointer": "move", "x": 300, "y": 480}
-{"frame": 750, "pointer": "up", "x": 300, "y": 480}
-{"frame": 751, "pointer": "down", "x": 300, "y": 480}
-{"frame": 825, "pointer": "move", "x": 300, "y": 480}
-{"frame": 900, "pointer": "up", "x": 300, "y": 480}
-{"frame": 901, "pointer": "down", "x": 300, "y": 480}
-{"frame": 975, "pointer": "move", "x": 300, "y": 480}
-{"frame": 1050, "pointer": "up", "x": 300, "y": 480}
-{"frame": 1051, "pointer": "down", "x": 300, "y": 480}
-{"frame": 1125, "pointer": "move", "x": 300, "y": 480}
-{"frame": 1200, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1201, "pointer": "down", "x": 240, "y": 480}
-{"frame": 1275, "pointer": "move", "x": 240, "y": 480}
-{"frame": 1350, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1351, "pointer": "down", "x": 240, "y": 480}
-{"frame": 1425, "pointer": "move", "x": 240, "y": 480}
-{"frame": 1500, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1501, "pointer": "down", "x": 240, "y": 480}
-{"frame": 1575, "pointer": "move", "x": 240, "y": 480}
-{"frame": 1650, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1651, "pointer": "down", "x": 240, "y": 480}
-{"frame": 1725, "pointer": "move", "x": 240, "y": 480}
-{"frame": 1800, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1801, "pointer": "down", "x": 240, "y": 480}
-{"frame": 1875, "pointer": "move", "x": 240, "y": 480}
-{"frame": 1950, "pointer": "up", "x": 240, "y": 480}
-{"frame": 1951, "pointer": "down", "x": 240, "y": 480}
-{"frame": 2025, "pointer": "move", "x": 240, "y": 480}
-{"frame": 2150, "pointer": "up", "x": 240, "y": 480}
+    // Five level-20 bullets, one per column, and money to spare; the shot, then a finger steering the
+    // runner to the end of seed 7's track.
+    road_.Save(test::kStrongBoardSave);
+    const test::Played r = road_.Play({.script = test::ShotAndRunScript() + R"(
 {"frame": 2200, "inspect": "EndGamePanel"}
 {"frame": 2200, "inspect": "RewardMoneyText"}
 {"frame": 2200, "inspect": "@Player"}
