@@ -17,7 +17,8 @@ void PoolManager::Pool::Init(std::shared_ptr<eng::GameObject> original, int coun
 Poolable* PoolManager::Pool::Create() {
     eng::GameObject* go = eng::Engine::Get().Instantiate(*_original);
     go->SetName(_original->Name());
-    _poolStack.reserve(++_made);
+    // Room for every instance made, so pushing one back never allocates; grown by doubling.
+    if (_poolStack.capacity() < ++_made) _poolStack.reserve(std::max(_made, 2 * _poolStack.capacity()));
     return Extension::GetOrAddComponent<Poolable>(go);
 }
 
