@@ -97,8 +97,9 @@ size_t SpriteBatch::RunFor(unsigned texture, glm::vec2 lo, glm::vec2 hi) {
             break;
         }
     if (run + 1 < runs_.size()) {
+        // Only boxes gathered since the next run was made can belong to a later run.
         bool apart = reorder_;
-        for (size_t i = boxes_.size(); apart && i-- > 0;) {
+        for (size_t i = boxes_.size(); apart && i-- > runs_[run + 1].firstBox;) {
             const Box& b = boxes_[i];
             if (b.run > run) apart = b.hi.x < lo.x || hi.x < b.lo.x || b.hi.y < lo.y || hi.y < b.lo.y;
         }
@@ -107,7 +108,7 @@ size_t SpriteBatch::RunFor(unsigned texture, glm::vec2 lo, glm::vec2 hi) {
         else
             run = runs_.size();
     }
-    if (run == runs_.size()) runs_.push_back({texture, 0, 0});
+    if (run == runs_.size()) runs_.push_back({texture, 0, 0, boxes_.size()});
     if (reorder_) boxes_.push_back({lo, hi, static_cast<uint32_t>(run)});
     return run;
 }

@@ -57,6 +57,7 @@ private:
     struct Run {
         unsigned texture;
         size_t first, count;  // vertices; `first` is set at the flush
+        size_t firstBox;      // boxes_ held this many boxes when the run was made
     };
     // The box a shape (a triangle or a quad) covers on screen, when reordering.
     struct Box {
