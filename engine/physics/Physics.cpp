@@ -20,18 +20,10 @@ constexpr uint8_t kTrigger = 1;  // the collider is a trigger
 constexpr uint8_t kHandler = 2;  // its object has a component that handles trigger contacts
 constexpr uint8_t kLarge = 4;    // it is too large to enter the grid
 
-// The pairs a collider can make by its flags: a contact needs a trigger and a handler between the two.
-// 0: trigger with a handler (pairs with every group); 1: trigger, no handler (with 0 and 2); 2: handler,
-// no trigger (with 0 and 1); 3: neither (with 0 only). A pair that can never be a contact is never
-// looked at.
-uint8_t Group(uint8_t flags) {
-    const bool trigger = flags & kTrigger, handler = flags & kHandler;
-    return trigger ? (handler ? 0 : 1) : (handler ? 2 : 3);
-}
-// As a bit per pair of groups (bit 4 * ga + gb), tested before any bounds.
-constexpr uint16_t kPairable = 0b0001'0011'0101'1111;
-bool CanPair(uint8_t ga, uint8_t gb) {
-    return (kPairable >> (4 * ga + gb)) & 1;
+// A contact needs a trigger and a handler between the two sides (the same side or one each): a pair
+// that can never be one is never looked at.
+bool CanPair(uint8_t a, uint8_t b) {
+    return ((a | b) & (kTrigger | kHandler)) == (kTrigger | kHandler);
 }
 
 // A collider larger than this many times the median size along the grid's axes is tested against
@@ -414,7 +406,6 @@ void Physics::UpdateShapes() {
         p.slot = static_cast<uint32_t>(slot);
         p.flags = static_cast<uint8_t>((e.collider->isTrigger ? kTrigger : 0) |
                                        (go.HasTriggerHandlers() ? kHandler : 0));
-        p.group = Group(p.flags);
         for (int i = 0; i < 3; ++i) {
             p.min[i] = b.min[i] - kSlop;
             p.max[i] = b.max[i] + kSlop;
@@ -555,7 +546,7 @@ void Physics::FindPairs() {
     swept_ = false;
     const Proxy* proxies = proxies_.data();
     auto meet = [&](const Proxy& a, const Proxy& b) {
-        if (CanPair(a.group, b.group) && BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
+        if (CanPair(a.flags, b.flags) && BoundsOverlap(a.min, a.max, b.min, b.max)) TestPair(a, b);
     };
     // Each pair of the grid once: a proxy meets the later ones of its own cell and those of the cell
     // after it, which lie next to each other in byCell_, and those of the three cells above, likewise.

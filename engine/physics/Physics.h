@@ -102,7 +102,6 @@ private:
         float min[3], max[3];
         uint32_t slot;
         uint8_t flags;  // trigger, handler, large
-        uint8_t group;  // which pairs it can make: see Group() in the source
     };
     // A contact pair: physicsIds (a < b), the colliders' object ids, and the moment of the frame at
     // which they met (0..1; 1 for pairs tested where they stand).
