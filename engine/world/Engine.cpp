@@ -325,6 +325,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent, CloneAs
         t.localPosition_ = src.transform_->localPosition_;
         t.localRotation_ = src.transform_->localRotation_;
         t.localScale_ = src.transform_->localScale_;
+        t.Moved();
         map.Add(src.Id(), go);
         map.Add(src.transform_->Id(), go->transform_);
         for (const auto& c : src.components_) {
