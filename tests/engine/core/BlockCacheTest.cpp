@@ -124,7 +124,16 @@ TEST(BlockCacheTest, BlocksFreedOnAnotherThreadOrLeftByAnEndedOneAreReused) {
     for (std::size_t i = 0; i < seen.size(); i += 2) blocks::Free(reinterpret_cast<void*>(seen[i]), 1000);
 }
 
+// As the cache itself tells (gcc names the sanitizer by a macro, clang by a feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define MS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MS_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef MS_TEST_ASAN
 TEST(BlockCacheDeathTest, UsesOutsideALiveBlockAreStillReported) {
     struct Case {
         const char* what;

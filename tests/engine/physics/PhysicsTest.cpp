@@ -450,7 +450,7 @@ TEST_F(PhysicsTest, ContactsAndTheirOrderMatchAllPairsOnAMixedField) {
 
 TEST_F(PhysicsTest, APairNeedsATriggerAndAHandlerBetweenItsTwoSides) {
     // Every mix of the two flags on each side of an overlapping pair: a contact exactly when one side is
-    // a trigger and one side (the same or the other) has a handler; the others are never candidates.
+    // a trigger and one side (the same or the other) has a handler; the others make no contact and no pair.
     struct Side {
         bool trigger, handler;
     };
@@ -480,7 +480,7 @@ TEST_F(PhysicsTest, APairNeedsATriggerAndAHandlerBetweenItsTwoSides) {
         const bool heard = std::any_of(journal.lines.begin(), journal.lines.end(), [&](const std::string& l) {
             return l == an + "<-" + bn || l == bn + "<-" + an;
         });
-        EXPECT_EQ(heard, m.contact && (m.a->HasTriggerHandlers() || m.b->HasTriggerHandlers()));
+        EXPECT_EQ(heard, m.contact);
         contacts += m.contact;
     }
     EXPECT_EQ(engine().Service<Physics>().overlappingPairCount(), contacts);
